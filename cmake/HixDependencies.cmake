@@ -1,0 +1,27 @@
+# Dependencies, all Debian's. The rapidjson choice is made here and nowhere else: Debian 12
+# ships 1.1.0 (no MemberReserve / MemberCapacity).
+set(HIX_RAPIDJSON_VERSION "1.1.0")
+
+if(NOT WIN32)
+  find_path(HIX_HTTP_PARSER_INCLUDE http_parser.h REQUIRED)
+  find_library(HIX_HTTP_PARSER_LIB http_parser REQUIRED)
+  add_library(hix_http_parser INTERFACE)
+  target_include_directories(hix_http_parser SYSTEM INTERFACE ${HIX_HTTP_PARSER_INCLUDE})
+  target_link_libraries(hix_http_parser INTERFACE ${HIX_HTTP_PARSER_LIB})
+  add_library(hix::http_parser ALIAS hix_http_parser)
+
+  find_package(GTest REQUIRED)
+  add_library(hix_gtest INTERFACE)
+  target_link_libraries(hix_gtest INTERFACE GTest::gtest GTest::gmock)
+  add_library(hix::gtest ALIAS hix_gtest)
+  add_library(hix_gtest_main INTERFACE)
+  target_link_libraries(hix_gtest_main INTERFACE GTest::gtest_main hix_gtest)
+  add_library(hix::gtest_main ALIAS hix_gtest_main)
+else()
+  include(HixWindowsDependencies)
+endif()
+
+find_path(HIX_RAPIDJSON_INCLUDE rapidjson/document.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_library(hix_rapidjson INTERFACE)
+target_include_directories(hix_rapidjson SYSTEM INTERFACE ${HIX_RAPIDJSON_INCLUDE})
+add_library(hix::rapidjson ALIAS hix_rapidjson)
