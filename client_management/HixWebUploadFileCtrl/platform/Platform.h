@@ -49,6 +49,11 @@ int WideToMultiByte(uint32_t codePage, const wchar_t* src, int srcLength, char* 
 uint32_t GetPrivateProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,
                               const wchar_t* path);
 
+// GetPrivateProfileStringW: the key's value (blanks around it removed) into out[capacity],
+// or defaultValue when the file, section or key is missing; returns the units written.
+uint32_t GetPrivateProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
+                                 wchar_t* out, uint32_t capacity, const wchar_t* path);
+
 constexpr size_t kMaxPath = 260;
 
 // SHGetSpecialFolderPathW(CSIDL_COMMON_APPDATA, create) into out[kMaxPath]; false and an
