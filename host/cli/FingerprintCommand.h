@@ -1,0 +1,13 @@
+#pragma once
+
+namespace hixcli {
+
+class CommandLine;
+
+class FingerprintCommand {
+public:
+    static int Run(const CommandLine& args);
+    static const char* Help();
+};
+
+}  // namespace hixcli

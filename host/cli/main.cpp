@@ -1,0 +1,87 @@
+// webupload-host: the stand-alone host's command. It loads the host framework and the
+// module library the way the agent does and feeds them captured or live HTTP requests.
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "CaptureCommand.h"
+#include "CommandLine.h"
+#include "DecideCommand.h"
+#include "FingerprintCommand.h"
+#include "ServeCommand.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: webupload-host [--config FILE] SUBCOMMAND [options] [operands]\n"
+    "\n"
+    "Subcommands:\n"
+    "  decide [--remote ADDR:PORT] [--json] FILE|FOLDER...\n"
+    "                     deliver captured requests to the module, one line per request\n"
+    "  serve --listen 127.0.0.1:PORT\n"
+    "                     decide live requests from real clients (403 when forbidden)\n"
+    "  fingerprint add FILE... | fingerprint list\n"
+    "                     register documents in the engine database, or list it\n"
+    "  capture --listen 127.0.0.1:PORT --dir DIR\n"
+    "                     record requests byte for byte, deciding nothing\n"
+    "\n"
+    "--config FILE       host configuration (default: the demo's, see --help of a subcommand)\n"
+    "webupload-host SUBCOMMAND --help shows the options of one subcommand.\n";
+
+struct Subcommand {
+    int (*run)(const hixcli::CommandLine&);
+    const char* (*help)();
+    std::set<std::string> values;
+    std::set<std::string> flags;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::map<std::string, Subcommand> subcommands = {
+        {"decide", {&hixcli::DecideCommand::Run, &hixcli::DecideCommand::Help, {"config", "remote"}, {"json", "help", "no-progress"}}},
+        {"serve", {&hixcli::ServeCommand::Run, &hixcli::ServeCommand::Help,
+                   {"config", "listen", "max-request-bytes", "threads", "port-file", "remote"}, {"help", "quiet"}}},
+        {"fingerprint", {&hixcli::FingerprintCommand::Run, &hixcli::FingerprintCommand::Help, {"config", "count"}, {"help"}}},
+        {"capture", {&hixcli::CaptureCommand::Run, &hixcli::CaptureCommand::Help,
+                     {"listen", "dir", "count", "port-file", "max-request-bytes", "threads"}, {"help"}}},
+    };
+    std::set<std::string> allValues, allFlags{"help"};
+    for (const auto& s : subcommands) {
+        allValues.insert(s.second.values.begin(), s.second.values.end());
+        allFlags.insert(s.second.flags.begin(), s.second.flags.end());
+    }
+
+    hixcli::CommandLine args;
+    if (!args.Parse(argc - 1, argv + 1, allValues, allFlags)) {
+        std::cerr << "webupload-host: " << args.Error() << "\n" << kUsage;
+        return 2;
+    }
+    if (args.Subcommand().empty() || args.Subcommand() == "help") {
+        std::cout << kUsage;
+        return args.Subcommand().empty() && !args.Has("help") ? 2 : 0;
+    }
+    auto it = subcommands.find(args.Subcommand());
+    if (it == subcommands.end()) {
+        std::cerr << "webupload-host: unknown subcommand '" << args.Subcommand() << "'\n" << kUsage;
+        return 2;
+    }
+    const Subcommand& sub = it->second;
+    if (args.Has("help")) {
+        std::cout << sub.help();
+        return 0;
+    }
+    for (const auto& name : allValues)
+        if (args.Has(name) && !sub.values.count(name)) {
+            std::cerr << "webupload-host " << it->first << ": option --" << name << " does not apply\n";
+            return 2;
+        }
+    for (const auto& name : allFlags)
+        if (args.Has(name) && !sub.flags.count(name)) {
+            std::cerr << "webupload-host " << it->first << ": option --" << name << " does not apply\n";
+            return 2;
+        }
+    return sub.run(args);
+}
