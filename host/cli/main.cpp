@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, Subcommand> subcommands = {
         {"decide", {&hixcli::DecideCommand::Run, &hixcli::DecideCommand::Help, {"config", "remote"}, {"json", "help", "no-progress"}}},
         {"serve", {&hixcli::ServeCommand::Run, &hixcli::ServeCommand::Help,
-                   {"config", "listen", "max-request-bytes", "threads", "port-file", "remote"}, {"help", "quiet"}}},
+                   {"config", "listen", "max-request-bytes", "threads", "port-file"}, {"help", "quiet"}}},
         {"fingerprint", {&hixcli::FingerprintCommand::Run, &hixcli::FingerprintCommand::Help, {"config", "count"}, {"help"}}},
         {"capture", {&hixcli::CaptureCommand::Run, &hixcli::CaptureCommand::Help,
                      {"listen", "dir", "count", "port-file", "max-request-bytes", "threads"}, {"help"}}},

@@ -1,0 +1,72 @@
+#include "DecisionLog.h"
+
+#include <cstdlib>
+
+namespace hixcli {
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+bool EndsWith(const std::string& text, const char* suffix) {
+    std::size_t n = std::char_traits<char>::length(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+}  // namespace
+
+bool DecisionLog::ExtractMessage(const std::string& line, std::string& message) {
+    std::size_t start = line.find("line:");
+    if (start == std::string::npos) return false;
+    std::size_t space = line.find(' ', start);
+    if (space == std::string::npos) return false;
+    // The function name holds "::" but never ": ".
+    std::size_t colon = line.find(": ", space + 1);
+    if (colon == std::string::npos) return false;
+    std::size_t end = line.rfind(" LastError=");
+    if (end == std::string::npos || end < colon + 2) end = line.size();
+    message = line.substr(colon + 2, end - colon - 2);
+    return true;
+}
+
+void DecisionLog::Add(const std::string& line) {
+    std::string message;
+    if (!ExtractMessage(line, message)) return;
+    messages_.push_back(message);
+
+    if (StartsWith(message, "filename:")) {
+        std::size_t sizeAt = message.rfind(", filesize:");
+        if (sizeAt != std::string::npos) {
+            FoundFile file;
+            file.name = message.substr(9, sizeAt - 9);
+            file.size = std::strtoull(message.c_str() + sizeAt + 11, nullptr, 10);
+            files_.push_back(file);
+            return;
+        }
+        if (EndsWith(message, " is in WhiteUrlList, upload allowed") || EndsWith(message, " upload forbidden"))
+            reasons_.push_back(message);
+        return;
+    }
+    if (StartsWith(message, "fileName:")) {
+        // The engine's answer: "fileName:%s, fileMd5_1K:%s, sentCount_1K:%d" and the like.
+        std::size_t count = message.rfind(", sentCount");
+        if (count != std::string::npos) reasons_.push_back("engine " + message.substr(count + 2));
+        return;
+    }
+    if (message == "large file upload forbidden" || message == "large file upload allowed" ||
+        message == "upload allowed")
+        reasons_.push_back(message);
+}
+
+std::string DecisionLog::Reason() const {
+    std::string out;
+    for (const auto& r : reasons_) {
+        if (!out.empty()) out += ", ";
+        out += r;
+    }
+    return out;
+}
+
+}  // namespace hixcli

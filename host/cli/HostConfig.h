@@ -1,0 +1,28 @@
+// The host configuration file as the command needs it: the JSON text handed to the host
+// framework, and the few members the command reads itself (where the framework writes
+// its log, report and pop-up files; the policy's message for the 403 page).
+#pragma once
+
+#include <string>
+
+namespace hixcli {
+
+struct HostConfig {
+    std::string path;
+    std::string text;          // the whole file, handed to the framework as it stands
+    std::string logFile;       // "files" / "log"
+    std::string reportFile;    // "files" / "report"
+    std::string popupFile;     // "files" / "popup"
+    std::string programFolder; // "folders" / "program"
+    std::string message;       // settings "client_management" / "net_protection.web_upload.message"
+
+    // Reads and checks the file; false with a one-line reason.
+    bool Load(const std::string& file, std::string& error);
+
+    // The demo's configuration beside the command: <bin>/../demo/host-config.json.
+    static std::string DefaultPath();
+    // The folder holding this executable.
+    static std::string ExecutableFolder();
+};
+
+}  // namespace hixcli

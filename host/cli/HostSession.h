@@ -1,0 +1,52 @@
+// The whole stand-alone host for one run of the command: the host framework configured
+// from the host configuration, and the module loaded on top of it. Decide() delivers one
+// request and gathers what the framework recorded for it (the module's log lines, the
+// pop-up it asked for). Calls are serialised, so that the lines read after a delivery
+// belong to that delivery.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Decision.h"
+#include "HostConfig.h"
+#include "ModuleSession.h"
+
+namespace hixcli {
+
+class FrameworkLoader;
+
+class HostSession {
+public:
+    HostSession();
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    // Reads the configuration, loads and configures the framework, loads the module.
+    bool Open(const std::string& configPath, std::string& error);
+    Decision Decide(const std::string& request, const std::string& remoteAddress, uint32_t remotePort);
+    const HostConfig& Config() const { return config_; }
+    ModuleSession& Module() { return module_; }
+    void Close();
+
+    // The module library next to the command (HIX_MODULE_LIBRARY overrides it).
+    static std::string ModuleLibraryPath();
+
+private:
+    HostConfig config_;
+    std::unique_ptr<FrameworkLoader> framework_;
+    ModuleSession module_;
+    std::mutex lock_;
+};
+
+// Bytes of a file from offset on; empty when it cannot be read.
+std::string ReadFrom(const std::string& path, uint64_t offset);
+uint64_t FileSize(const std::string& path);
+// The "content" texts of the window descriptions in a pop-up record text.
+std::vector<std::string> PopupContents(const std::string& text);
+
+}  // namespace hixcli

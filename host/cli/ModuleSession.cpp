@@ -1,0 +1,75 @@
+#include "ModuleSession.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <memory>
+
+#include "module/DlpModuleKit.h"
+
+namespace hixcli {
+
+ModuleSession::~ModuleSession() { Close(); }
+
+bool ModuleSession::Open(const std::string& libraryPath, std::string& error) {
+    Close();
+    library_ = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library_) {
+        const char* why = dlerror();
+        error = "cannot load the module " + libraryPath + (why ? std::string(": ") + why : std::string());
+        return false;
+    }
+    auto create = reinterpret_cast<DLPSUBMODULE::CreateDlpModuleFn>(
+        dlsym(library_, DLPSUBMODULE::kCreateDlpModuleExport));
+    if (!create) {
+        error = libraryPath + " has no export " + DLPSUBMODULE::kCreateDlpModuleExport;
+        Close();
+        return false;
+    }
+    module_ = create();
+    if (!module_) {
+        error = "CreateDlpModule gave no module object";
+        Close();
+        return false;
+    }
+    module_->ModuleInit();
+    handler_ = module_->GetNetFilterHandler();
+    if (!handler_) {
+        error = "the module has no network filter face";
+        Close();
+        return false;
+    }
+    return true;
+}
+
+int32_t ModuleSession::Deliver(const std::string& request, const std::string& remoteAddress,
+                               uint32_t remotePort) {
+    if (!handler_) return 0;
+    // The event record is the host's: zeroed, then the fields the module reads.
+    std::unique_ptr<DLPSUBMODULE::NetFilterEvent> event(new DLPSUBMODULE::NetFilterEvent());
+    std::strncpy(event->remoteAddress, remoteAddress.c_str(), sizeof event->remoteAddress - 1);
+    event->remotePort = remotePort;
+    event->subKind = 2;
+    event->kind = 1;
+    DLPSUBMODULE::HttpRequestPayload payload{};
+    payload.length = static_cast<uint32_t>(request.size());
+    payload.data = request.data();
+    event->payload = &payload;
+    return handler_->OnNetFilterEvent(event.get());
+}
+
+uint64_t ModuleSession::FilterFlags() const { return module_ ? module_->GetFilterFlags() : 0; }
+
+void ModuleSession::Close() {
+    handler_ = nullptr;
+    if (module_) {
+        module_->Release();
+        module_ = nullptr;
+    }
+    if (library_) {
+        dlclose(library_);
+        library_ = nullptr;
+    }
+}
+
+}  // namespace hixcli

@@ -1,0 +1,39 @@
+// One loaded module, driven the way the agent drives it: the library is loaded by file,
+// its export CreateDlpModule is resolved and called, ModuleInit runs through the
+// IDlpModule face, and each captured request is delivered through the INetFilterHandler
+// face as a kind-1, sub-kind-2 event whose payload points at the request bytes.
+// Close() (or the destructor) releases the module object and unloads the library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace DLPSUBMODULE {
+class IDlpModule;
+class INetFilterHandler;
+}  // namespace DLPSUBMODULE
+
+namespace hixcli {
+
+class ModuleSession {
+public:
+    ModuleSession() = default;
+    ~ModuleSession();
+    ModuleSession(const ModuleSession&) = delete;
+    ModuleSession& operator=(const ModuleSession&) = delete;
+
+    // Loads the library at path, creates the module object and runs ModuleInit.
+    bool Open(const std::string& libraryPath, std::string& error);
+    // Delivers one captured request; answers the handler's result (the verdict).
+    int32_t Deliver(const std::string& request, const std::string& remoteAddress, uint32_t remotePort);
+    // The module's filter flags (IDlpModule::GetFilterFlags).
+    uint64_t FilterFlags() const;
+    void Close();
+
+private:
+    void* library_ = nullptr;
+    DLPSUBMODULE::IDlpModule* module_ = nullptr;
+    DLPSUBMODULE::INetFilterHandler* handler_ = nullptr;
+};
+
+}  // namespace hixcli
