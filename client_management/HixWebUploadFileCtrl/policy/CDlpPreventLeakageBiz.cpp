@@ -1,0 +1,122 @@
+#include "policy/CDlpPreventLeakageBiz.h"
+
+#include <cstdint>
+#include <mutex>
+
+#include "http/Md5.h"
+#include "log/ModuleLog.h"
+#include "module/HostServices.h"
+
+namespace {
+
+constexpr int kCleared = 1;
+constexpr int kNotCleared = 2;
+constexpr uint32_t kFirstRange = 1024;
+constexpr uint32_t kSecondRangeEnd = 65536;
+
+// The two interfaces of "module.tervo", obtained once per process and shared; each stays
+// null while the service does not answer and is asked again next time.
+struct TrustBindings {
+    std::mutex lock;
+    NSFRAMEWORK::ITrustQuery* trustQuery = nullptr;
+    NSFRAMEWORK::ISignatureVerifier* signatureVerifier = nullptr;
+};
+
+TrustBindings& Trust() {
+    static TrustBindings bindings;
+    return bindings;
+}
+
+// Whether the library at path may be loaded: only when both interfaces are there, and then
+// when the host waives the check or accepts the file's signature.
+bool MayLoad(const wchar_t* path) {
+    TrustBindings& t = Trust();
+    std::lock_guard<std::mutex> lock(t.lock);
+    if (!t.trustQuery)
+        t.trustQuery = hix::host::CreateService<NSFRAMEWORK::ITrustQuery>(NSFRAMEWORK::kServiceTervo,
+                                                                           NSFRAMEWORK::IID_TrustQuery);
+    if (!t.signatureVerifier)
+        t.signatureVerifier = hix::host::CreateService<NSFRAMEWORK::ISignatureVerifier>(
+            NSFRAMEWORK::kServiceTervo, NSFRAMEWORK::IID_SignatureVerifier);
+    if (!t.trustQuery || !t.signatureVerifier) return false;
+    if (t.trustQuery->IsSignatureCheckWaived()) return true;
+    return t.signatureVerifier->VerifyFile(path);
+}
+
+// Lower-case hexadecimal MD5 of length bytes at data, NUL-terminated by the string.
+std::string DigestText(const char* data, uint32_t length) {
+    uint8_t digest[16];
+    Md5Digest(data, length, digest);
+    std::string hex = Md5ToHex(digest);
+    for (char& c : hex)
+        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    return hex;
+}
+
+bool Clears(int32_t count) { return count != 0 && count != -1; }
+
+}  // namespace
+
+void CDlpPreventLeakageBiz::Init() {
+    std::wstring folder = hix::host::GetFolderPath(NSFRAMEWORK::kFolderProgram);
+    if (folder.empty()) return;
+
+    wchar_t path[hix::platform::kMaxPath] = {};
+    hix::platform::PathCombine(path, folder.c_str(), NSFRAMEWORK::kEngineRelativePath);
+
+    bool accepted = MayLoad(path);
+    HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::Init", L"CheckSign is:%s, dllpath:%s",
+            accepted ? L"success" : L"fail", path);
+    if (!accepted) return;
+
+    engineModule_ = hix::platform::LoadLibraryFile(path);
+    if (!engineModule_) return;
+    sendCountEntry_ = reinterpret_cast<NSFRAMEWORK::GetSendCountFn>(
+        hix::platform::FindExport(engineModule_, NSFRAMEWORK::kGetSendCountExport));
+}
+
+void CDlpPreventLeakageBiz::Uninit() {
+    sendCountEntry_ = nullptr;
+    if (engineModule_) {
+        hix::platform::FreeLibraryHandle(engineModule_);
+        engineModule_ = nullptr;
+    }
+}
+
+int CDlpPreventLeakageBiz::DoProcess(const std::string& fileName, const std::string& fileData) {
+    const int32_t n = static_cast<int32_t>(fileData.size());
+    if (n == 0 || !sendCountEntry_) return kNotCleared;
+    // A size that reads as negative in 32 bits takes the one-question path over the first
+    // kilobyte at most: no range ever reaches past the data.
+    const uint32_t size = static_cast<uint32_t>(fileData.size());
+    const char* data = fileData.data();
+    const std::wstring name = hix::host::Cp936ToWide(fileName);
+
+    if (n <= static_cast<int32_t>(kFirstRange)) {
+        std::string d1 = DigestText(data, size < kFirstRange ? size : kFirstRange);
+        int32_t c = sendCountEntry_(0, 0, d1.c_str(), 32, nullptr, 0, nullptr, 0);
+        HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_1K:%s, sentCount_1K:%d",
+                name.c_str(), hix::host::Cp936ToWide(d1).c_str(), c);
+        return Clears(c) ? kCleared : kNotCleared;
+    }
+
+    std::string d1 = DigestText(data, kFirstRange);
+    int32_t c1 = sendCountEntry_(0, 0, d1.c_str(), 32, nullptr, 0, nullptr, 0);
+    HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_1K:%s, sentCount_1K:%d",
+            name.c_str(), hix::host::Cp936ToWide(d1).c_str(), c1);
+    if (!Clears(c1)) return kNotCleared;
+
+    const uint32_t secondEnd = size < kSecondRangeEnd ? size : kSecondRangeEnd;
+    std::string d2 = DigestText(data + kFirstRange, secondEnd - kFirstRange);
+    int32_t c2 = sendCountEntry_(0, 0, d1.c_str(), 32, d2.c_str(), 32, nullptr, 0);
+    HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_63K:%s, sentCount_63K:%d",
+            name.c_str(), hix::host::Cp936ToWide(d2).c_str(), c2);
+    if (!Clears(c2)) return kNotCleared;
+    if (size <= kSecondRangeEnd) return kCleared;
+
+    std::string d3 = DigestText(data + kSecondRangeEnd, size - kSecondRangeEnd);
+    int32_t c3 = sendCountEntry_(0, 0, d1.c_str(), 32, d2.c_str(), 32, d3.c_str(), 32);
+    HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_remain:%s, sentCount_63K:%d",
+            name.c_str(), hix::host::Cp936ToWide(d3).c_str(), c3);
+    return Clears(c3) ? kCleared : kNotCleared;
+}
