@@ -22,6 +22,14 @@ else()
 endif()
 
 find_path(HIX_RAPIDJSON_INCLUDE rapidjson/document.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+if(WIN32)
+  # rapidjson is header-only and the same for both builds, but /usr/include must not reach
+  # the cross compiler's search path: the Windows build sees the rapidjson folder alone.
+  set(HIX_RAPIDJSON_WIN_INCLUDE ${CMAKE_BINARY_DIR}/_deps/rapidjson-include)
+  file(MAKE_DIRECTORY ${HIX_RAPIDJSON_WIN_INCLUDE})
+  file(CREATE_LINK ${HIX_RAPIDJSON_INCLUDE}/rapidjson ${HIX_RAPIDJSON_WIN_INCLUDE}/rapidjson SYMBOLIC)
+  set(HIX_RAPIDJSON_INCLUDE ${HIX_RAPIDJSON_WIN_INCLUDE})
+endif()
 add_library(hix_rapidjson INTERFACE)
 target_include_directories(hix_rapidjson SYSTEM INTERFACE ${HIX_RAPIDJSON_INCLUDE})
 add_library(hix::rapidjson ALIAS hix_rapidjson)

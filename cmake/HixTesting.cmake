@@ -2,6 +2,10 @@
 # Builds one GoogleTest program and registers it with CTest. On the Windows build the
 # program runs under wine through HIX_TEST_LAUNCHER. LABELS "tsan" marks the tests the
 # ThreadSanitizer build runs.
+if(WIN32 AND NOT DEFINED HIX_TEST_LAUNCHER)
+  set(HIX_TEST_LAUNCHER ${CMAKE_SOURCE_DIR}/scripts/wine-run --prefix ${CMAKE_BINARY_DIR}/wineprefix)
+endif()
+
 function(hix_add_test name)
   cmake_parse_arguments(A "NO_MAIN" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})

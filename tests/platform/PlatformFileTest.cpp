@@ -12,6 +12,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 #include <aclapi.h>
+#undef GetPrivateProfileInt
+#undef GetPrivateProfileString
+#undef GetFileAttributes
 #else
 #include <sys/stat.h>
 #endif
@@ -152,6 +155,11 @@ TEST_F(PlatformFiles, OpenFileRoundTrip) {
 }
 
 #if defined(_WIN32)
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 // The DACL of a private file names SYSTEM and Administrators only, and is protected.
 void ExpectPrivateDacl(const std::wstring& path) {
     PACL dacl = nullptr;
@@ -196,6 +204,9 @@ TEST_F(PlatformFiles, PrivateFileIsOwnerOnly) {
     std::fclose(f);
     EXPECT_EQ(fs::file_size(path), 3u);  // truncated
 #if defined(_WIN32)
+    // wine keeps no file DACLs (it reports one made up from the Unix mode): the check
+    // needs real Windows.
+    if (RunningUnderWine()) GTEST_SKIP() << "wine does not store file DACLs";
     ExpectPrivateDacl(path);
 #else
     struct stat st {};

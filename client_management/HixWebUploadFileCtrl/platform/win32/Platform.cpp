@@ -1,0 +1,184 @@
+// Windows implementation of platform/Platform.h: each function forwards to the system call
+// of the same meaning.
+#include "platform/Platform.h"
+
+#include <windows.h>
+
+#include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sddl.h>
+#include <share.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <cwchar>
+
+// The system headers map these names to their A/W variants; here they name our functions.
+#undef GetPrivateProfileInt
+#undef GetPrivateProfileString
+#undef GetFileAttributes
+#undef PathCombine
+
+namespace hix {
+namespace platform {
+
+LibraryHandle FindLoadedLibrary(const wchar_t* name) {
+    if (!name || !*name) return nullptr;
+    return reinterpret_cast<LibraryHandle>(GetModuleHandleW(name));
+}
+
+LibraryHandle LoadLibraryFile(const wchar_t* path) {
+    if (!path || !*path) return nullptr;
+    return reinterpret_cast<LibraryHandle>(LoadLibraryW(path));
+}
+
+void FreeLibraryHandle(LibraryHandle library) {
+    if (library) FreeLibrary(reinterpret_cast<HMODULE>(library));
+}
+
+void* FindExport(LibraryHandle library, const char* name) {
+    if (!library || !name) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(library), name));
+}
+
+uint32_t AnsiCodePage() { return GetACP(); }
+
+int MultiByteToWide(uint32_t codePage, const char* src, int srcLength, wchar_t* dst, int dstCapacity) {
+    return MultiByteToWideChar(codePage, 0, src, srcLength, dst, dstCapacity);
+}
+
+int WideToMultiByte(uint32_t codePage, const wchar_t* src, int srcLength, char* dst, int dstCapacity) {
+    return WideCharToMultiByte(codePage, 0, src, srcLength, dst, dstCapacity, nullptr, nullptr);
+}
+
+uint32_t GetPrivateProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,
+                              const wchar_t* path) {
+    return GetPrivateProfileIntW(section, key, defaultValue, path);
+}
+
+uint32_t GetPrivateProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
+                                 wchar_t* out, uint32_t capacity, const wchar_t* path) {
+    if (!out || capacity == 0) return 0;
+    return GetPrivateProfileStringW(section, key, defaultValue, out, capacity, path);
+}
+
+bool GetCommonAppDataFolder(wchar_t* out, bool create) {
+    if (!out) return false;
+    out[0] = L'\0';
+    if (!SHGetSpecialFolderPathW(nullptr, out, CSIDL_COMMON_APPDATA, create ? TRUE : FALSE)) {
+        out[0] = L'\0';
+        return false;
+    }
+    return out[0] != L'\0';
+}
+
+bool PathCombine(wchar_t* out, const wchar_t* directory, const wchar_t* file) {
+    if (!out) return false;
+    out[0] = L'\0';
+    if (!PathCombineW(out, directory, file)) {
+        out[0] = L'\0';
+        return false;
+    }
+    return true;
+}
+
+uint32_t GetFileAttributes(const wchar_t* path) { return GetFileAttributesW(path); }
+
+uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
+void OutputDebugText(const wchar_t* text) {
+    if (text) OutputDebugStringW(text);
+}
+
+uint32_t GetLastErrorCode() { return GetLastError(); }
+
+void SetLastErrorCode(uint32_t code) { SetLastError(code); }
+
+FILE* OpenFile(const wchar_t* path, const wchar_t* mode, FileShare share) {
+    if (!path || !mode) return nullptr;
+    return _wfsopen(path, mode, share == FileShare::Read ? _SH_DENYWR : _SH_DENYNO);
+}
+
+// The file gets a protected DACL granting GENERIC_ALL to SYSTEM and to Administrators and
+// nothing to anyone else. The DACL is set on the open handle as well, because CreateFileW
+// ignores the security attributes when it truncates an existing file.
+FILE* CreatePrivateFile(const wchar_t* path) {
+    if (!path || !*path) return nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;GA;;;SY)(A;;GA;;;BA)", SDDL_REVISION_1,
+                                                              &sd, nullptr)) {
+        return nullptr;
+    }
+    SECURITY_ATTRIBUTES sa{};
+    sa.nLength = sizeof sa;
+    sa.lpSecurityDescriptor = sd;
+    sa.bInheritHandle = FALSE;
+    HANDLE h = CreateFileW(path, GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        LocalFree(sd);
+        return nullptr;
+    }
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    DWORD status = ERROR_INVALID_SECURITY_DESCR;
+    if (GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present) {
+        status = SetSecurityInfo(h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                 nullptr, nullptr, dacl, nullptr);
+    }
+    LocalFree(sd);
+    if (status != ERROR_SUCCESS) {
+        CloseHandle(h);
+        SetLastError(status);
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE* f = _fdopen(fd, "wb");
+    if (!f) _close(fd);
+    return f;
+}
+
+// msvcrt's own _vscwprintf and _vsnwprintf, whatever the compiler's printf choice
+// (mingw's C99 printf, selected by __USE_MINGW_ANSI_STDIO, reads "%s" as narrow text):
+// in msvcrt's wide functions "%s" takes wide text and "%I64d" a 64-bit value.
+int FormatWide(wchar_t* buffer, size_t capacity, const wchar_t* format, va_list args) {
+    if (!format) {
+        if (buffer && capacity > 0) buffer[0] = L'\0';
+        return -1;
+    }
+    va_list counting;
+    va_copy(counting, args);
+    int need = _vscwprintf(format, counting);
+    va_end(counting);
+    if (need < 0) {
+        if (buffer && capacity > 0) buffer[0] = L'\0';
+        return -1;
+    }
+    if (buffer && capacity > 0) {
+        size_t n = static_cast<size_t>(need) < capacity - 1 ? static_cast<size_t>(need) : capacity - 1;
+        va_list writing;
+        va_copy(writing, args);
+        _vsnwprintf(buffer, n, format, writing);
+        va_end(writing);
+        buffer[n] = L'\0';
+    }
+    return need;
+}
+
+int CountWide(const wchar_t* format, va_list args) {
+    if (!format) return -1;
+    va_list counting;
+    va_copy(counting, args);
+    int need = _vscwprintf(format, counting);
+    va_end(counting);
+    return need;
+}
+
+}  // namespace platform
+}  // namespace hix
