@@ -35,6 +35,9 @@ const char* DecideCommand::Help() {
            "  --remote ADDR:PORT  remote address and port of the connection\n"
            "  --json              one JSON object per request instead of the table\n"
            "  --no-progress       no progress line on standard error\n"
+           "  --host-stdout FILE  where the framework's own standard output goes (window\n"
+           "                      descriptions; default /dev/null, they are also in the\n"
+           "                      pop-up file of the host configuration)\n"
            "\n"
            "Exit status: 0 when every request was delivered; 1 when a file could not be read\n"
            "(the others are still delivered) or the host could not be set up; 2 for bad usage.\n"
@@ -57,7 +60,7 @@ int DecideCommand::Run(const CommandLine& args) {
 
     HostSession host;
     std::string error;
-    if (!host.Open(args.Value("config", HostConfig::DefaultPath()), error)) {
+    if (!host.Open(args.Value("config", HostConfig::DefaultPath()), error, args.Value("host-stdout", "/dev/null"))) {
         std::cerr << "webupload-host decide: " << error << "\n";
         return 1;
     }

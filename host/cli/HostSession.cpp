@@ -84,8 +84,9 @@ std::string HostSession::ModuleLibraryPath() {
     return HostConfig::ExecutableFolder() + "/libHixWebUploadFileCtrl.so";
 }
 
-bool HostSession::Open(const std::string& configPath, std::string& error) {
+bool HostSession::Open(const std::string& configPath, std::string& error, const std::string& hostStdout) {
     if (!config_.Load(configPath, error)) return false;
+    if (!diversion_.Begin(hostStdout, error)) return false;
     framework_.reset(new FrameworkLoader());
     if (!framework_->Load(HostConfig::ExecutableFolder(), config_.text, error)) return false;
     return module_.Open(ModuleLibraryPath(), error);
@@ -116,6 +117,9 @@ Decision HostSession::Decide(const std::string& request, const std::string& remo
     return d;
 }
 
-void HostSession::Close() { module_.Close(); }
+void HostSession::Close() {
+    module_.Close();
+    diversion_.End();
+}
 
 }  // namespace hixcli

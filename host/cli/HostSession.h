@@ -14,6 +14,7 @@
 #include "Decision.h"
 #include "HostConfig.h"
 #include "ModuleSession.h"
+#include "StdoutDiversion.h"
 
 namespace hixcli {
 
@@ -27,7 +28,9 @@ public:
     HostSession& operator=(const HostSession&) = delete;
 
     // Reads the configuration, loads and configures the framework, loads the module.
-    bool Open(const std::string& configPath, std::string& error);
+    // What the framework and the module print on standard output goes to hostStdout.
+    bool Open(const std::string& configPath, std::string& error,
+              const std::string& hostStdout = "/dev/null");
     Decision Decide(const std::string& request, const std::string& remoteAddress, uint32_t remotePort);
     const HostConfig& Config() const { return config_; }
     ModuleSession& Module() { return module_; }
@@ -38,6 +41,7 @@ public:
 
 private:
     HostConfig config_;
+    StdoutDiversion diversion_;
     std::unique_ptr<FrameworkLoader> framework_;
     ModuleSession module_;
     std::mutex lock_;

@@ -46,6 +46,7 @@ const char* kFormBody =
 const char* ServeCommand::Help() {
     return "usage: webupload-host [--config FILE] serve --listen 127.0.0.1:PORT\n"
            "                      [--max-request-bytes N] [--threads N] [--port-file FILE] [--quiet]\n"
+           "                      [--host-stdout FILE]\n"
            "\n"
            "A loopback HTTP endpoint for real clients. Each request is read whole (headers, then\n"
            "a Content-Length or chunked body, bytes kept as received) and decided as a captured\n"
@@ -65,7 +66,7 @@ int ServeCommand::Run(const CommandLine& args) {
         return 2;
     }
     HostSession host;
-    if (!host.Open(args.Value("config", HostConfig::DefaultPath()), error)) {
+    if (!host.Open(args.Value("config", HostConfig::DefaultPath()), error, args.Value("host-stdout", "/dev/null"))) {
         std::cerr << "webupload-host serve: " << error << "\n";
         return 1;
     }
@@ -97,7 +98,10 @@ int ServeCommand::Run(const CommandLine& args) {
         std::string files = HtmlEscape(DecisionPrinter::FilesText(d));
         if (d.verdict == 2) {
             response.status = 403;
-            std::string text = message.empty() ? std::string("This upload is not allowed.") : message;
+            // The pop-up text names the file; without a pop-up, the policy's message alone.
+            std::string text = !d.popupText.empty() ? d.popupText
+                               : message.empty()    ? std::string("This upload is not allowed.")
+                                                    : message;
             response.body = Page("Upload forbidden", "<h1>Upload forbidden</h1>\n<p class=\"message\">" +
                                                          HtmlEscape(text) + "</p>\n<p>Files: " + files + "</p>\n");
         } else {

@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "DecideCommand.h"
 #include "FingerprintCommand.h"
+#include "ReportCommand.h"
 #include "ServeCommand.h"
 
 namespace {
@@ -24,6 +25,7 @@ const char* kUsage =
     "                     decide live requests from real clients (403 when forbidden)\n"
     "  fingerprint add FILE... | fingerprint list\n"
     "                     register documents in the engine database, or list it\n"
+    "  report             print the audit records of the report file\n"
     "  capture --listen 127.0.0.1:PORT --dir DIR\n"
     "                     record requests byte for byte, deciding nothing\n"
     "\n"
@@ -41,10 +43,11 @@ struct Subcommand {
 
 int main(int argc, char** argv) {
     const std::map<std::string, Subcommand> subcommands = {
-        {"decide", {&hixcli::DecideCommand::Run, &hixcli::DecideCommand::Help, {"config", "remote"}, {"json", "help", "no-progress"}}},
+        {"decide", {&hixcli::DecideCommand::Run, &hixcli::DecideCommand::Help, {"config", "remote", "host-stdout"}, {"json", "help", "no-progress"}}},
         {"serve", {&hixcli::ServeCommand::Run, &hixcli::ServeCommand::Help,
-                   {"config", "listen", "max-request-bytes", "threads", "port-file"}, {"help", "quiet"}}},
+                   {"config", "listen", "max-request-bytes", "threads", "port-file", "host-stdout"}, {"help", "quiet"}}},
         {"fingerprint", {&hixcli::FingerprintCommand::Run, &hixcli::FingerprintCommand::Help, {"config", "count"}, {"help"}}},
+        {"report", {&hixcli::ReportCommand::Run, &hixcli::ReportCommand::Help, {"config"}, {"help", "raw"}}},
         {"capture", {&hixcli::CaptureCommand::Run, &hixcli::CaptureCommand::Help,
                      {"listen", "dir", "count", "port-file", "max-request-bytes", "threads"}, {"help"}}},
     };

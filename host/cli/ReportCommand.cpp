@@ -1,0 +1,58 @@
+#include "ReportCommand.h"
+
+#include <ctime>
+#include <iostream>
+
+#include "CommandLine.h"
+#include "HostConfig.h"
+#include "HostSession.h"
+#include "ReportRecords.h"
+
+namespace hixcli {
+
+const char* ReportCommand::Help() {
+    return "usage: webupload-host [--config FILE] report [--raw]\n"
+           "\n"
+           "Prints the audit records in the report file of the host configuration, one line\n"
+           "each: the record's time (UTC), the result, the first file's name and the upload\n"
+           "URL. --raw prints the lines of the file as they stand.\n";
+}
+
+int ReportCommand::Run(const CommandLine& args) {
+    HostConfig config;
+    std::string error;
+    if (!config.Load(args.Value("config", HostConfig::DefaultPath()), error)) {
+        std::cerr << "webupload-host report: " << error << "\n";
+        return 1;
+    }
+    if (config.reportFile.empty()) {
+        std::cerr << "webupload-host report: the host configuration names no report file (files/report)\n";
+        return 1;
+    }
+    std::string text = ReadFrom(config.reportFile, 0);
+    std::vector<ReportRecord> records = ParseReportRecords(text);
+    if (args.Has("raw")) {
+        for (const auto& r : records) std::cout << r.line << "\n";
+        return 0;
+    }
+    std::cout << "report file " << config.reportFile << ": " << records.size() << " record"
+              << (records.size() == 1 ? "" : "s") << "\n";
+    for (const auto& r : records) {
+        if (!r.parsed) {
+            std::cout << "  (unreadable) " << r.line << "\n";
+            continue;
+        }
+        char when[32] = "-";
+        std::time_t t = static_cast<std::time_t>(r.reportTime);
+        std::tm tm {};
+        if (r.reportTime > 0 && gmtime_r(&t, &tm)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+        std::string result = r.result == 1 ? "allowed  " : r.result == 0 ? "forbidden" : "result " + std::to_string(r.result);
+        std::string name = r.fileName.empty() ? std::string("\"\"") : r.fileName;
+        std::cout << "  " << when << "  " << r.type << "  " << result << "  " << name;
+        if (name.size() < 28) std::cout << std::string(28 - name.size(), ' ');
+        std::cout << "  " << r.uploadUrl << "\n";
+    }
+    return 0;
+}
+
+}  // namespace hixcli

@@ -1,0 +1,54 @@
+#include "ReportRecords.h"
+
+#include <rapidjson/document.h>
+
+namespace hixcli {
+
+namespace {
+
+void ReadRecord(const std::string& recordText, ReportRecord& r) {
+    rapidjson::Document doc;
+    doc.Parse(recordText.c_str(), recordText.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("fields") || !doc["fields"].IsArray()) return;
+    for (const auto& field : doc["fields"].GetArray()) {
+        if (!field.IsObject() || !field.HasMember("name") || !field["name"].IsString()) continue;
+        std::string name = field["name"].GetString();
+        for (auto m = field.MemberBegin(); m != field.MemberEnd(); ++m) {
+            std::string member = m->name.GetString();
+            if (member == "name" || member == "value_type") continue;
+            if (name == "report_time" && m->value.IsInt64()) r.reportTime = m->value.GetInt64();
+            if (name == "result" && m->value.IsInt64()) r.result = m->value.GetInt64();
+            if (name == "file_name" && m->value.IsString()) r.fileName.assign(m->value.GetString(), m->value.GetStringLength());
+            if (name == "upload_url" && m->value.IsString()) r.uploadUrl.assign(m->value.GetString(), m->value.GetStringLength());
+        }
+    }
+    r.parsed = true;
+}
+
+}  // namespace
+
+std::vector<ReportRecord> ParseReportRecords(const std::string& text) {
+    std::vector<ReportRecord> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        ReportRecord r;
+        r.line = line;
+        rapidjson::Document doc;
+        doc.Parse(line.c_str(), line.size());
+        if (!doc.HasParseError() && doc.IsObject()) {
+            if (doc.HasMember("type") && doc["type"].IsString()) r.type = doc["type"].GetString();
+            if (doc.HasMember("received") && doc["received"].IsInt64()) r.received = doc["received"].GetInt64();
+            if (doc.HasMember("record") && doc["record"].IsString())
+                ReadRecord(std::string(doc["record"].GetString(), doc["record"].GetStringLength()), r);
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+}  // namespace hixcli

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# make demo: installs what is missing, builds natively, lays out a demo agent in the build
+# tree and decides the example requests with webupload-host.
+#
+#   scripts/demo.sh [build folder]        (default: build-native)
+#
+# The demo agent (<build>/demo):
+#   agent/                       the agent's program folder
+#     dlp/x86/Kestrum.dll        the content engine, its SHA-256 pinned in host-config.json
+#     dlp/x86/Kestrum.db         its fingerprint database: examples/files/payroll-2026.csv
+#                                registered as sensitive
+#     hix/HixWebUploadFileCtrl.ini   the module's settings (debug capture, webmail hosts)
+#   logsettings/dslog.dat        the module log's settings
+#   host-config.json             the host configuration (from examples/demo/)
+#   logs/host.log                every line the module logged
+#   logs/reports.jsonl           the audit records, one per decided request
+#   logs/popups.jsonl            the pop-up windows the module asked for
+#   programdata/Norlund Vastra/LOG/HixWebUploadFileCtrl/   debug captures (Mode=1)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-native}
+case $build in /*) ;; *) build=$root/$build ;; esac
+
+say() { printf '\n== %s\n' "$*"; }
+
+say "1/4 packages"
+if [ -x "$root/scripts/install-deps.sh" ]; then
+  "$root/scripts/install-deps.sh"
+fi
+echo "all build packages present"
+
+say "2/4 build (native, $build)"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$build.configure.log" 2>&1 ||
+    { cat "$build.configure.log"; exit 1; }
+fi
+ninja -C "$build" -j"$(nproc)" webupload-host > "$build/demo-build.log" 2>&1 ||
+  { tail -40 "$build/demo-build.log"; exit 1; }
+echo "built webupload-host, the module, the host framework and the engine"
+
+bin=$build/bin
+demo=$build/demo
+say "3/4 demo agent ($demo)"
+"$root/examples/demo/layout.sh" "$bin" "$demo"
+
+say "4/4 decide examples/requests/ (remote 198.51.100.20:80; policy: size limit 1 MiB, intranet.example.com white-listed, pop-up on)"
+export HIX_COMMON_APPDATA=$demo/programdata
+"$bin/webupload-host" --config "$demo/host-config.json" decide "$root/examples/requests"
+
+echo
+"$bin/webupload-host" --config "$demo/host-config.json" report
+captures=$(ls "$demo/programdata/Norlund Vastra/LOG/HixWebUploadFileCtrl" 2>/dev/null | wc -l)
+echo
+echo "module log: $demo/logs/host.log; pop-ups: $demo/logs/popups.jsonl; $captures debug captures in"
+echo "  $demo/programdata/Norlund Vastra/LOG/HixWebUploadFileCtrl/"
+echo "try it with a browser or curl: $bin/webupload-host --config $demo/host-config.json serve --listen 127.0.0.1:8080"
