@@ -1,0 +1,27 @@
+// File names, service names and extra exports of the stand-alone host framework.
+//
+// On Linux every framework library is built with its Windows file name as file name and
+// soname, so that a lookup by that name among the loaded libraries finds it.
+#pragma once
+
+namespace hixfw {
+
+// Framework roots and the settings host module.
+constexpr const char* kTervoFile = "Tervo.dll";
+constexpr const char* kRofBaseFile = "RofBase.dll";
+constexpr const char* kTalvexFile = "talvex.ext";
+
+// Service libraries: the library of a service is its name followed by ".dll".
+constexpr const char* kCoreFile = "module.core.dll";
+constexpr const char* kTrustFile = "module.tervo.dll";
+constexpr const char* kNotifierFile = "module.notifier.dll";
+constexpr const char* kRelayFile = "module.relay.dll";
+
+// Extra exports of every framework library (extern "C", HIX_C_CALL):
+//   int32_t HixHostConfigure(const char* jsonText)  -> 0, or non-zero when the text is no
+//                                                     valid configuration (kept unchanged)
+//   int32_t HixHostLiveObjects()                     -> objects of the library not yet released
+constexpr const char* kConfigureExport = "HixHostConfigure";
+constexpr const char* kLiveObjectsExport = "HixHostLiveObjects";
+
+}  // namespace hixfw

@@ -1,0 +1,34 @@
+#include "framework/relay/ReportChannel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "framework/common/ConfigStore.h"
+#include "framework/common/HostClock.h"
+#include "framework/common/JsonText.h"
+#include "framework/common/RecordFile.h"
+
+namespace hixfw {
+
+int32_t HIX_ROF_CALL ReportChannel::Send(NSFRAMEWORK::ReportResult* result, const char* typeName,
+                                         const char* recordUtf8, int32_t) {
+    if (!result || !typeName || !recordUtf8) return Base::kRofFail;
+    try {
+        auto config = ConfigStore::Instance().Current();
+        std::string line = "{\"type\":" + JsonText::Quote(typeName) +
+                           ",\"received\":" + std::to_string(HostClock::UnixSeconds()) +
+                           ",\"record\":" + JsonText::Quote(recordUtf8) + "}";
+        RecordFile::AppendLine(config->reportFile, line);
+        std::string message = config->reportMessage.empty() && config->reportCode == 0 ? "accepted"
+                                                                                         : config->reportMessage;
+        result->code = config->reportCode;
+        std::memset(result->message, 0, sizeof result->message);
+        std::memcpy(result->message, message.data(), std::min(message.size(), sizeof result->message - 1));
+        return config->reportCode;
+    } catch (...) {
+        return Base::kRofFail;
+    }
+}
+
+}  // namespace hixfw
