@@ -1,0 +1,54 @@
+#include "log/ModuleLog.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "log/CLogSettings.h"
+#include "log/CModuleLog.h"
+#include "log/CSmartStream.h"
+#include "platform/Platform.h"
+
+namespace hix {
+namespace log {
+namespace {
+
+constexpr size_t kStatementUnits = 4096;  // 4095 units and the NUL
+
+void FormatStatementHead(wchar_t* buffer, const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    platform::FormatWide(buffer, kStatementUnits, format, args);
+    va_end(args);
+}
+
+}  // namespace
+
+void Statement(int level, int line, const wchar_t* function, const wchar_t* format, ...) {
+    // Read before the statement's own work can change them.
+    const int errorNumber = errno;
+    const uint32_t lastError = platform::GetLastErrorCode();
+    try {
+        std::unique_ptr<wchar_t[]> buffer(new (std::nothrow) wchar_t[kStatementUnits]());
+        if (!buffer) return;
+        // The message format goes in as text; its directives are resolved by the second
+        // formatting, with the statement's arguments.
+        FormatStatementHead(buffer.get(), L"line:%d %s: %s LastError=%d errno=%d", line, function ? function : L"",
+                            format ? format : L"", static_cast<int>(lastError), errorNumber);
+        {
+            Base::CSmartStream stream(level);
+            CLogSettings::Instance().LoadLogSettings();
+            va_list args;
+            va_start(args, format);
+            CModuleLog::WriteLogLine(level, buffer.get(), args);
+            va_end(args);
+        }
+    } catch (...) {
+        // A failing statement never reaches its caller.
+    }
+}
+
+}  // namespace log
+}  // namespace hix
