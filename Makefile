@@ -1,0 +1,73 @@
+# Entry points of the project. `make demo` and `make test` first install what is missing
+# (Debian 12, as root; nothing is done when all is present), then configure and build.
+#
+#   make demo         native build, then the stand-alone host's demo (scripts/demo.sh)
+#   make test         all four builds and their tests:
+#                       native, native ASan+UBSan, Windows (mingw-w64, under wine),
+#                       ThreadSanitizer (tests labelled "tsan")
+#   make test-native | test-asan | test-win | test-tsan     one of them
+#   make deps         only the installation step
+#   make clean        removes the four build folders
+
+ROOT   := $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
+JOBS   ?= $(shell nproc)
+CMAKE  ?= cmake
+CTEST  ?= ctest
+CONFIG ?= RelWithDebInfo
+
+NATIVE_DIR := $(ROOT)/build-native
+ASAN_DIR   := $(ROOT)/build-asan
+WIN_DIR    := $(ROOT)/build-win
+TSAN_DIR   := $(ROOT)/build-tsan
+
+CONFIGURE = $(CMAKE) -G Ninja -S $(ROOT) -DCMAKE_BUILD_TYPE=$(CONFIG)
+
+# ThreadSanitizer's shadow memory needs a fixed address layout on kernels with many bits
+# of mmap randomisation: run its tests without randomisation where setarch is available.
+NORANDOM := $(shell setarch $$(uname -m) -R true >/dev/null 2>&1 && echo "setarch $$(uname -m) -R")
+
+.PHONY: all demo test deps test-native test-asan test-win test-tsan \
+        build-native build-asan build-win build-tsan clean
+
+all: build-native
+
+deps:
+	@$(ROOT)/scripts/install-deps.sh
+
+demo:
+	@$(ROOT)/scripts/demo.sh
+
+test: deps
+	@$(MAKE) --no-print-directory -k test-native test-asan test-win test-tsan
+
+build-native: deps
+	@test -f $(NATIVE_DIR)/build.ninja || $(CONFIGURE) -B $(NATIVE_DIR)
+	$(CMAKE) --build $(NATIVE_DIR) -j $(JOBS)
+
+build-asan: deps
+	@test -f $(ASAN_DIR)/build.ninja || $(CONFIGURE) -B $(ASAN_DIR) -DHIX_SANITIZE=ON -DHIX_BUILD_BENCH=OFF
+	$(CMAKE) --build $(ASAN_DIR) -j $(JOBS)
+
+build-win: deps
+	@test -f $(WIN_DIR)/build.ninja || $(CONFIGURE) -B $(WIN_DIR) \
+	    -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/toolchain-mingw32-i686.cmake
+	$(CMAKE) --build $(WIN_DIR) -j $(JOBS)
+
+build-tsan: deps
+	@test -f $(TSAN_DIR)/build.ninja || $(CONFIGURE) -B $(TSAN_DIR) -DHIX_TSAN=ON -DHIX_BUILD_BENCH=OFF
+	$(CMAKE) --build $(TSAN_DIR) -j $(JOBS)
+
+test-native: build-native
+	cd $(NATIVE_DIR) && $(CTEST) --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	cd $(ASAN_DIR) && $(CTEST) --output-on-failure -j $(JOBS)
+
+test-win: build-win
+	cd $(WIN_DIR) && $(CTEST) --output-on-failure -j $(JOBS)
+
+test-tsan: build-tsan
+	cd $(TSAN_DIR) && $(NORANDOM) $(CTEST) --output-on-failure -j $(JOBS) -L tsan
+
+clean:
+	rm -rf $(NATIVE_DIR) $(ASAN_DIR) $(WIN_DIR) $(TSAN_DIR)
