@@ -1,0 +1,88 @@
+#include "module/CWebUploadFileCtrl.h"
+
+#include <string>
+
+#include "log/ModuleLog.h"
+#include "module/HostServices.h"
+#include "policy/WebUploadPolicy.h"
+
+namespace {
+
+constexpr const wchar_t* kEnterMarker = L"Enter------------------------------------";
+// "空数据": empty data.
+constexpr const wchar_t* kEmptyData = L"\u7a7a\u6570\u636e";
+
+// Raised while web-upload protection is on; their meaning is the host's.
+constexpr int32_t kProtectionFlags[] = {16, 18, 4096, 8192};
+
+}  // namespace
+
+bool CWebUploadFileCtrl::ModuleInit() {
+    try {
+        HIX_LOG(30, L"CWebUploadFileCtrl::ModuleInit", kEnterMarker);
+        Init();
+    } catch (...) {
+    }
+    return true;
+}
+
+void CWebUploadFileCtrl::Init() {
+    if (initialised.load()) return;
+    std::call_once(initOnce, &CWebUploadFileCtrl::InitOnce, this);
+}
+
+void CWebUploadFileCtrl::InitOnce() {
+    HIX_LOG(30, L"CWebUploadFileCtrl::Init", kEnterMarker);
+    biz.Init();
+    policyAnalysis.Init();
+    ReloadPolicy();
+    initialised.store(true);
+}
+
+void CWebUploadFileCtrl::ReloadPolicy() {
+    ResetFilterFlags();
+    policyAnalysis.AnalysisPolicy();
+    WebUploadPolicy policy;
+    policyAnalysis.GetPolicy(policy);
+    if (policy.enabled) {
+        for (int32_t flag : kProtectionFlags) AddFilterFlags(&flag);
+    }
+}
+
+bool CWebUploadFileCtrl::OnModulePolicy(uint32_t type, const char* text) {
+    try {
+        HIX_LOG(30, L"CWebUploadFileCtrl::OnModulePolicy", L"type:%u, policy:%s", type,
+                hix::host::Cp936ToWide(text ? text : "").c_str());
+        Init();
+        ReloadPolicy();
+    } catch (...) {
+    }
+    return false;
+}
+
+uint32_t CWebUploadFileCtrl::OnHttpRecevice(const DLPSUBMODULE::NetFilterEvent* event,
+                                            const DLPSUBMODULE::HttpRequestPayload* payload) {
+    try {
+        HIX_LOG(25, L"CWebUploadFileCtrl::OnHttpRecevice", kEnterMarker);
+        if (!payload) {
+            HIX_LOG(30, L"CWebUploadFileCtrl::OnHttpRecevice", kEmptyData);
+            return DLPSUBMODULE::kVerdictNotHandled;
+        }
+        Init();
+        if (!event) return DLPSUBMODULE::kVerdictNotHandled;
+        WebUploadPolicy policy;
+        policyAnalysis.GetPolicy(policy);
+        return biz.DoPolicy(policy, *event, *payload);
+    } catch (...) {
+        return DLPSUBMODULE::kVerdictNotHandled;
+    }
+}
+
+void CWebUploadFileCtrl::Uninit() {
+    try {
+        biz.Uninit();
+    } catch (...) {
+    }
+}
+
+int32_t CWebUploadFileCtrl::OnTimerOut(void*) { return 0; }

@@ -1,0 +1,27 @@
+// The module library's two exports. Both hand out the object's IDlpModule face; nothing
+// thrown inside reaches the host.
+#include <new>
+
+#include "module/CWebUploadFileCtrl.h"
+
+CWebUploadFileCtrl* CreateDlpModuleHelper() { return new (std::nothrow) CWebUploadFileCtrl(); }
+
+extern "C" HIX_DLL_EXPORT DLPSUBMODULE::IDlpModule* HIX_C_CALL CreateDlpModule() {
+    try {
+        return CreateDlpModuleHelper();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The host object's first operation receives the new module's timer face.
+extern "C" HIX_DLL_EXPORT DLPSUBMODULE::IDlpModule* HIX_C_CALL CreateDlpModuleService(
+    DLPSUBMODULE::IDlpModuleHost* hostObject) {
+    try {
+        CWebUploadFileCtrl* module = CreateDlpModuleHelper();
+        if (module && hostObject) hostObject->RegisterTimerHandler(module->TimerOutHandler());
+        return module;
+    } catch (...) {
+        return nullptr;
+    }
+}
