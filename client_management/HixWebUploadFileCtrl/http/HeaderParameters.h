@@ -1,0 +1,18 @@
+// Parameters of a structured header value such as Content-Type or Content-Disposition:
+// "type; name=value; name="quoted value"".
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct HeaderParameter {
+    std::string name;   // as written (compare without regard to ASCII case)
+    std::string value;  // unquoted; inside quotes, \" stands for a quote
+};
+
+// The leading token (up to the first ';', blanks trimmed) and the parameters after it.
+// A ';' inside a quoted value does not end it; an unclosed quote runs to the end.
+void ParseHeaderParameters(const std::string& text, std::string& leading, std::vector<HeaderParameter>& parameters);
+// The value of the first parameter whose name equals `name` ignoring ASCII case.
+bool FindHeaderParameter(const std::vector<HeaderParameter>& parameters, const char* name, std::string& value);

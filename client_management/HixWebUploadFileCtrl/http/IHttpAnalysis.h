@@ -1,0 +1,31 @@
+// Events from request capture to upload extraction, in slot order.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class IHttpAnalysis {
+public:
+    virtual ~IHttpAnalysis() = default;
+
+    // Body bytes of an application/octet-stream request that is not a webmail request.
+    virtual int OnOctetStreamData(const char* data, size_t length) = 0;
+    // The target of a webmail request contains "/cgi-bin/ftnCreatefile".
+    virtual int OnLargeFileCreate() = 0;
+    // Body bytes of a webmail request typed form-urlencoded or text/xml.
+    virtual int OnLargeFileJson(const char* data, size_t length) = 0;
+    // Body bytes of any other non-multipart webmail request.
+    virtual int OnLargeFileData(const char* data, size_t length) = 0;
+    // Data bytes of a multipart part.
+    virtual int OnFilePartData(const char* data, size_t length) = 0;
+    // A multipart part has ended.
+    virtual int OnFilePartEnd() = 0;
+    // A file name was announced (part header or "Mail-Upload-name" request header).
+    virtual int OnFileName(const std::string& name) = 0;
+    // Every header name and value piece, HTTP or part header, as delivered.
+    virtual int OnRawHeaderField(const char* data, size_t length) = 0;
+    virtual int OnRawHeaderValue(const char* data, size_t length) = 0;
+    // The request's message is complete: the body segments delivered since the request
+    // began belong to one body.
+    virtual int OnMessageEnd() = 0;
+};
