@@ -8,7 +8,8 @@
 #include <rapidjson/document.h>
 
 #include "DecisionLog.h"
-#include "FrameworkLoader.h"
+#include "hixhost/HostEnvironment.h"
+#include "module/DlpModuleKit.h"
 
 namespace hixcli {
 
@@ -81,15 +82,29 @@ HostSession::~HostSession() { Close(); }
 std::string HostSession::ModuleLibraryPath() {
     const char* over = std::getenv("HIX_MODULE_LIBRARY");
     if (over && *over) return over;
-    return HostConfig::ExecutableFolder() + "/libHixWebUploadFileCtrl.so";
+    return std::string();  // the environment's default: the module beside the command
 }
 
 bool HostSession::Open(const std::string& configPath, std::string& error, const std::string& hostStdout) {
     if (!config_.Load(configPath, error)) return false;
     if (!diversion_.Begin(hostStdout, error)) return false;
-    framework_.reset(new FrameworkLoader());
-    if (!framework_->Load(HostConfig::ExecutableFolder(), config_.text, error)) return false;
-    return module_.Open(ModuleLibraryPath(), error);
+    hixhost::HostConfig hostConfig;
+    std::string why;
+    if (!hixhost::HostConfig::FromJson(config_.text, hostConfig, &why)) {
+        error = "bad host configuration " + configPath + ": " + why;
+        return false;
+    }
+    environment_.reset(new hixhost::HostEnvironment(hostConfig, HostConfig::ExecutableFolder()));
+    if (!environment_->Load(&why)) {
+        error = "cannot set up the host framework: " + why;
+        return false;
+    }
+    if (!environment_->LoadModule(&why, ModuleLibraryPath())) {
+        error = "cannot load the module: " + why;
+        return false;
+    }
+    return module_.Open(environment_->ModuleFunction<ModuleSession::CreateFn>(DLPSUBMODULE::kCreateDlpModuleExport),
+                        error);
 }
 
 Decision HostSession::Decide(const std::string& request, const std::string& remoteAddress, uint32_t remotePort) {

@@ -16,9 +16,12 @@
 #include "ModuleSession.h"
 #include "StdoutDiversion.h"
 
+namespace hixhost {
+class HostEnvironment;
+}
+
 namespace hixcli {
 
-class FrameworkLoader;
 
 class HostSession {
 public:
@@ -36,13 +39,13 @@ public:
     ModuleSession& Module() { return module_; }
     void Close();
 
-    // The module library next to the command (HIX_MODULE_LIBRARY overrides it).
+    // The module library: HIX_MODULE_LIBRARY, else the one beside the command.
     static std::string ModuleLibraryPath();
 
 private:
     HostConfig config_;
     StdoutDiversion diversion_;
-    std::unique_ptr<FrameworkLoader> framework_;
+    std::unique_ptr<hixhost::HostEnvironment> environment_;
     ModuleSession module_;
     std::mutex lock_;
 };

@@ -1,7 +1,5 @@
 #include "ModuleSession.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <memory>
 
@@ -11,25 +9,15 @@ namespace hixcli {
 
 ModuleSession::~ModuleSession() { Close(); }
 
-bool ModuleSession::Open(const std::string& libraryPath, std::string& error) {
+bool ModuleSession::Open(CreateFn create, std::string& error) {
     Close();
-    library_ = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library_) {
-        const char* why = dlerror();
-        error = "cannot load the module " + libraryPath + (why ? std::string(": ") + why : std::string());
-        return false;
-    }
-    auto create = reinterpret_cast<DLPSUBMODULE::CreateDlpModuleFn>(
-        dlsym(library_, DLPSUBMODULE::kCreateDlpModuleExport));
     if (!create) {
-        error = libraryPath + " has no export " + DLPSUBMODULE::kCreateDlpModuleExport;
-        Close();
+        error = std::string("the module library has no export ") + DLPSUBMODULE::kCreateDlpModuleExport;
         return false;
     }
     module_ = create();
     if (!module_) {
         error = "CreateDlpModule gave no module object";
-        Close();
         return false;
     }
     module_->ModuleInit();
@@ -65,10 +53,6 @@ void ModuleSession::Close() {
     if (module_) {
         module_->Release();
         module_ = nullptr;
-    }
-    if (library_) {
-        dlclose(library_);
-        library_ = nullptr;
     }
 }
 

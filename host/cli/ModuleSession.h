@@ -1,8 +1,8 @@
-// One loaded module, driven the way the agent drives it: the library is loaded by file,
-// its export CreateDlpModule is resolved and called, ModuleInit runs through the
-// IDlpModule face, and each captured request is delivered through the INetFilterHandler
-// face as a kind-1, sub-kind-2 event whose payload points at the request bytes.
-// Close() (or the destructor) releases the module object and unloads the library.
+// One module object, driven the way the agent drives it: the library's export
+// CreateDlpModule is called, ModuleInit runs through the IDlpModule face, and each
+// captured request is delivered through the INetFilterHandler face as a kind-1,
+// sub-kind-2 event whose payload points at the request bytes. Close() (or the destructor)
+// releases the module object; the library stays loaded, as the host keeps it.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,9 @@ public:
     ModuleSession(const ModuleSession&) = delete;
     ModuleSession& operator=(const ModuleSession&) = delete;
 
-    // Loads the library at path, creates the module object and runs ModuleInit.
-    bool Open(const std::string& libraryPath, std::string& error);
+    using CreateFn = DLPSUBMODULE::IDlpModule* (*)();
+    // Creates the module object with the library's CreateDlpModule and runs ModuleInit.
+    bool Open(CreateFn create, std::string& error);
     // Delivers one captured request; answers the handler's result (the verdict).
     int32_t Deliver(const std::string& request, const std::string& remoteAddress, uint32_t remotePort);
     // The module's filter flags (IDlpModule::GetFilterFlags).
@@ -31,7 +32,6 @@ public:
     void Close();
 
 private:
-    void* library_ = nullptr;
     DLPSUBMODULE::IDlpModule* module_ = nullptr;
     DLPSUBMODULE::INetFilterHandler* handler_ = nullptr;
 };
