@@ -10,6 +10,11 @@ if(HIX_SANITIZE)
 endif()
 if(HIX_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # GCC warns that ThreadSanitizer does not model std::atomic_thread_fence (used inside
+  # libstdc++ and asio); that is no fault of our code and must not fail the build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
   add_link_options(-fsanitize=thread)
 endif()
 
