@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+// The module's rapidjson settings come before any rapidjson header.
+#include "json/internal/RapidJsonConfig.h"
+
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <ctime>
 
+// The module's rapidjson settings come before any rapidjson header.
+#include "json/internal/RapidJsonConfig.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
