@@ -1,12 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "feedback/CPopupNotifier.h"
+#include "http/CHttpWebUploadParser.h"
+#include "http/UploadFile.h"
 #include "module/DlpModuleKit.h"
+#include "policy/CDlpPreventLeakageBiz.h"
 #include "policy/WebUploadPolicy.h"
 
-// Turns one captured HTTP request into a verdict.
+// Turns one captured HTTP request into a verdict: parses it, captures it for diagnosis
+// when the settings file asks, decides file by file (large-file rule, white list, content
+// inspection), reports the decision and shows the policy message for a forbidden upload.
+// One request is parsed and decided at a time.
 class CWebUploadBiz {
 public:
     CWebUploadBiz() = default;
@@ -18,9 +28,34 @@ public:
     // The request pipeline; answers an UploadVerdict.
     uint32_t DoPolicy(const WebUploadPolicy& policy, const DLPSUBMODULE::NetFilterEvent& event,
                       const DLPSUBMODULE::HttpRequestPayload& payload);
-    // Unloads the content-inspection engine; no request is being decided meanwhile.
+    // Unloads the content-inspection engine, under the request lock so that no inspection
+    // is asking it meanwhile.
     void Uninit();
 
+    // Appends the extensions of every white-list entry that matches the request just parsed
+    // (an empty string for an entry that white-lists every extension).
+    void MatchWhiteUrlList(const DLPSUBMODULE::NetFilterEvent& event, const std::vector<WhiteUrlEntry>& whiteUrlList,
+                           std::vector<std::string>& matchExtList) const;
+    static bool IsExtensionInList(const std::vector<std::string>& matchExtList, const UploadFile& file);
+    // Whole-string comparison ignoring ASCII letter case only.
+    static bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+    // The pop-up text "<file name><message>\n", cut at a UTF-8 character boundary so that it
+    // never exceeds kPopupTextLimit bytes.
+    static std::string ComposePopupText(const std::string& fileNameUtf8, const std::string& message);
+    static constexpr size_t kPopupTextLimit = 1023;
+
+    // Writes the captured request to its own file when the debug mode asks for it.
+    void WriteDebugData(const char* data, uint32_t length);
+    uint32_t DebugMode() const { return debugMode_; }
+
 private:
+    uint32_t DecideFiles(const WebUploadPolicy& policy, const DLPSUBMODULE::NetFilterEvent& event);
+    void ShowMessage(const std::string& fileName, const std::string& message);
+    void ReadSettings();
+
+    CHttpWebUploadParser parser_;
+    CPopupNotifier popup_;
+    CDlpPreventLeakageBiz dlp_;
+    uint32_t debugMode_ = 0;
     std::mutex requestLock_;
 };
