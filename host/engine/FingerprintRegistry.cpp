@@ -76,7 +76,8 @@ bool FingerprintRegistry::AddFile(const std::string& filePath, int32_t count, st
         error = "empty file " + filePath;
         return false;
     }
-    if (data.size() > 0xFFFFFFFFull) {
+    const uint64_t size = data.size();
+    if ((size >> 32) != 0) {
         error = "file too large " + filePath;
         return false;
     }

@@ -1,0 +1,281 @@
+// The decision against its floors: the module hosted by the stand-alone host, decisions
+// delivered through the network-filter face, next to OpenSSL's MD5, memcpy and bare
+// http_parser_execute over the same bytes. The ratios are printed after the run.
+//
+// Peak memory is counted by replacing the global operator new/delete in this program (the
+// module's allocations reach them too).
+#include <benchmark/benchmark.h>
+#include <http_parser.h>
+#include <malloc.h>
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "hixhost/HostEnvironment.h"
+#include "module/DlpModuleKit.h"
+
+namespace fs = std::filesystem;
+
+// ---- counting allocator -------------------------------------------------------------------
+namespace {
+std::atomic<long long> g_current{0};
+std::atomic<long long> g_peak{0};
+
+void* Count(void* p) {
+    if (!p) return p;
+    long long now = g_current.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                    static_cast<long long>(malloc_usable_size(p));
+    long long peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+void Uncount(void* p) {
+    if (p) g_current.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+}
+}  // namespace
+
+void* operator new(size_t n) {
+    void* p = Count(std::malloc(n ? n : 1));
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return Count(std::malloc(n ? n : 1)); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return Count(std::malloc(n ? n : 1)); }
+void operator delete(void* p) noexcept {
+    Uncount(p);
+    std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+
+namespace {
+
+constexpr size_t kFileSize = 50u * 1048576u;
+const char* const kBoundary = "----benchBoundary7MA4YWxkTrZu0gW";
+
+std::string Bytes(size_t n) {
+    std::string s(n, '\0');
+    uint32_t x = 2463534242u;
+    for (size_t i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        s[i] = static_cast<char>(x);
+    }
+    return s;
+}
+
+std::string Multipart(const std::string& data) {
+    std::string body = std::string("--") + kBoundary +
+                       "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.bin\"\r\n"
+                       "Content-Type: application/octet-stream\r\n\r\n" +
+                       data + "\r\n--" + kBoundary + "--\r\n";
+    return "POST /upload HTTP/1.1\r\nHost: files.example.com\r\nUser-Agent: bench\r\n"
+           "Content-Type: multipart/form-data; boundary=" +
+           std::string(kBoundary) + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// A 1 KB GET with the usual browser headers.
+std::string Get1K() {
+    std::string r =
+        "GET /news/today/index.html?page=2&sort=new HTTP/1.1\r\nHost: www.example.com\r\n"
+        "User-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36\r\n"
+        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8\r\n"
+        "Accept-Language: en-US,en;q=0.9\r\nAccept-Encoding: gzip, deflate\r\nConnection: keep-alive\r\n"
+        "Cookie: session=";
+    while (r.size() < 1020) r += 'a';
+    return r + "\r\n\r\n";
+}
+
+struct Fixture {
+    std::string folder;
+    std::unique_ptr<hixhost::HostEnvironment> host;
+    DLPSUBMODULE::IDlpModule* inspecting = nullptr;  // limit 100 MiB: the file is inspected
+    DLPSUBMODULE::IDlpModule* limiting = nullptr;    // limit 1 MiB: forbidden as large
+    std::string upload;
+    std::string get;
+    std::string engineCopy;
+};
+
+Fixture* g_fixture = nullptr;
+
+DLPSUBMODULE::IDlpModule* NewModule(Fixture& f, hixhost::HostConfig& config, int64_t maxMB) {
+    config.SetInt64("net_protection.web_upload.large_file.max_value", maxMB);
+    std::string error;
+    if (!f.host->Apply(config, &error)) std::fprintf(stderr, "apply: %s\n", error.c_str());
+    auto create = f.host->ModuleFunction<DLPSUBMODULE::CreateDlpModuleFn>(DLPSUBMODULE::kCreateDlpModuleExport);
+    DLPSUBMODULE::IDlpModule* m = create ? create() : nullptr;
+    if (m) m->ModuleInit();
+    return m;
+}
+
+bool SetUp() {
+    auto* f = new Fixture;
+    f->folder = hixhost::HostEnvironment::MakeWorkFolder("decision-bench");
+    hixhost::HostConfig config = hixhost::HostConfig::ForWorkFolder(f->folder);
+    fs::path engine = fs::path(config.ProgramFolder()) / "dlp" / "x86";
+    fs::create_directories(engine);
+    fs::copy_file(HIX_ENGINE_FILE, engine / "Kestrum.dll", fs::copy_options::overwrite_existing);
+    config.PinFile((engine / "Kestrum.dll").string());
+    // Keep the log and the report records out of the measured path's way.
+    config.SetLogFile("").SetReportFile("").SetPopupFile("").SetSettingsTraceFile("");
+    config.SetBool("net_protection.enabled", true)
+        .SetBool("net_protection.web_upload.enabled", true)
+        .SetBool("net_protection.web_upload.large_file.enabled", true)
+        .SetInt64("net_protection.web_upload.large_file.permit", 0)
+        .SetJson("net_protection.web_upload.white_list.list", "[]")
+        .SetBool("net_protection.web_upload.message.enabled", false);
+    f->host.reset(new hixhost::HostEnvironment(config));
+    std::string error;
+    if (!f->host->Load(&error) || !f->host->LoadModule(&error)) {
+        std::fprintf(stderr, "host: %s\n", error.c_str());
+        return false;
+    }
+    f->inspecting = NewModule(*f, config, 100);
+    f->limiting = NewModule(*f, config, 1);
+    f->upload = Multipart(Bytes(kFileSize));
+    f->get = Get1K();
+    g_fixture = f;
+    return f->inspecting && f->limiting;
+}
+
+uint32_t Deliver(DLPSUBMODULE::IDlpModule* module, const std::string& request) {
+    DLPSUBMODULE::HttpRequestPayload payload{};
+    payload.length = static_cast<uint32_t>(request.size());
+    payload.data = request.data();
+    DLPSUBMODULE::NetFilterEvent event{};
+    std::strcpy(event.remoteAddress, "192.0.2.10");
+    event.remotePort = 443;
+    event.subKind = 2;
+    event.kind = 1;
+    event.payload = &payload;
+    return static_cast<uint32_t>(module->GetNetFilterHandler()->OnNetFilterEvent(&event));
+}
+
+void BM_OpenSslMd5_50MiB(benchmark::State& state) {
+    // The file's bytes inside the captured buffer, as the module hashes them.
+    const char* file = g_fixture->upload.data() + g_fixture->upload.find("\r\n\r\n", g_fixture->upload.find("filename=")) + 4;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    for (auto _ : state) {
+        EVP_Digest(file, kFileSize, digest, &len, EVP_md5(), nullptr);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
+void BM_DoPolicy_Inspected_50MiB(benchmark::State& state) {
+    for (auto _ : state) {
+        uint32_t v = Deliver(g_fixture->inspecting, g_fixture->upload);
+        if (v != 1) state.SkipWithError("the upload was not allowed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
+void BM_Memcpy_Captured(benchmark::State& state) {
+    std::vector<char> target(g_fixture->upload.size());
+    for (auto _ : state) {
+        std::memcpy(target.data(), g_fixture->upload.data(), g_fixture->upload.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_fixture->upload.size()));
+}
+
+void BM_DoPolicy_LargeForbidden_50MiB(benchmark::State& state) {
+    for (auto _ : state) {
+        uint32_t v = Deliver(g_fixture->limiting, g_fixture->upload);
+        if (v != 2) state.SkipWithError("the upload was not forbidden");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_fixture->upload.size()));
+}
+
+void BM_HttpParserBare_Get1K(benchmark::State& state) {
+    http_parser_settings settings;
+    std::memset(&settings, 0, sizeof settings);
+    http_parser parser;
+    for (auto _ : state) {
+        http_parser_init(&parser, HTTP_REQUEST);
+        size_t n = http_parser_execute(&parser, &settings, g_fixture->get.data(), g_fixture->get.size());
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void BM_DoPolicy_Get1K(benchmark::State& state) {
+    for (auto _ : state) {
+        uint32_t v = Deliver(g_fixture->inspecting, g_fixture->get);
+        if (v != 0) state.SkipWithError("the GET was handled");
+    }
+}
+
+BENCHMARK(BM_OpenSslMd5_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DoPolicy_Inspected_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Memcpy_Captured)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DoPolicy_LargeForbidden_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_HttpParserBare_Get1K)->MinTime(1.0);
+BENCHMARK(BM_DoPolicy_Get1K)->MinTime(1.0);
+
+// Collects the measured times for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime() * UnitScale(r.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    static double UnitScale(benchmark::TimeUnit u) {
+        switch (u) {
+            case benchmark::kNanosecond: return 1e-9;
+            case benchmark::kMicrosecond: return 1e-6;
+            case benchmark::kMillisecond: return 1e-3;
+            default: return 1.0;
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!SetUp()) return 1;
+
+    // Peak extra memory of one decision of the 50 MiB upload, beyond the captured buffer:
+    // a GET first lets the parser free the files of any earlier request.
+    Deliver(g_fixture->inspecting, g_fixture->get);
+    const long long base = g_current.load();
+    g_peak = base;
+    Deliver(g_fixture->inspecting, g_fixture->upload);
+    const long long peakExtra = g_peak.load() - base;
+    Deliver(g_fixture->inspecting, g_fixture->get);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto t = [&](const char* name) { return reporter.times.count(name) ? reporter.times[name] : 0.0; };
+    const double md5 = t("BM_OpenSslMd5_50MiB"), inspected = t("BM_DoPolicy_Inspected_50MiB");
+    const double copy = t("BM_Memcpy_Captured"), large = t("BM_DoPolicy_LargeForbidden_50MiB");
+    const double bare = t("BM_HttpParserBare_Get1K"), get = t("BM_DoPolicy_Get1K");
+    std::printf("\nRatios (one run):\n");
+    if (md5 > 0 && inspected > 0)
+        std::printf("  DoPolicy 50 MiB inspected / OpenSSL MD5 50 MiB       = %.3f  (target <= 1.15)\n", inspected / md5);
+    if (copy > 0 && large > 0)
+        std::printf("  speed DoPolicy large-forbidden / memcpy of the buffer = %.3f  (target >= 0.40)\n", copy / large);
+    if (bare > 0 && get > 0)
+        std::printf("  DoPolicy 1 KB GET / bare http_parser_execute          = %.3f  (target <= 3)\n", get / bare);
+    std::printf("  peak extra memory deciding 50 MiB / file size         = %.3f  (target <= 1.10; counting operator new)\n",
+                static_cast<double>(peakExtra) / static_cast<double>(kFileSize));
+    return 0;
+}
