@@ -20,15 +20,15 @@ awk 'BEGIN { for (i = 0; i < 16384; i++) printf "frame %06d: 0123456789abcdef012
 { printf 'FTNUP1'; head -c 358 /dev/zero | tr '\0' '.'; cat "$files/payroll-2026.csv"; } > "$work/ftn-chunk.bin"
 
 names=(
-  01-multipart-allowed
-  02-multipart-sensitive
-  03-multipart-large-file
-  04-whitelisted-destination
+  01-multipart
+  02-sensitive
+  03-large-file
+  04-white-listed
   05-octet-stream-put
-  06-two-files-second-sensitive
-  07-webmail-create-call
+  06-two-files
+  07-webmail-create
   08-webmail-data
-  09-get-not-handled
+  09-get
 )
 
 "$host_cmd" capture --listen 127.0.0.1:0 --dir "$work" --count ${#names[@]} --port-file "$work/port" &

@@ -2,7 +2,7 @@
 // OnNetFilterEvent on the demo agent's host (same configuration, same log and report
 // files), so that the per-request time of `decide` can be set against it.
 //
-//   bench_cli_deliver [REQUEST_FILE]   (default: examples/requests/01-multipart-allowed.http)
+//   bench_cli_deliver [REQUEST_FILE]   (default: examples/requests/01-multipart.http)
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -43,7 +43,7 @@ BENCHMARK(BM_DeliverSmallUpload)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    std::string requestFile = argc > 1 ? argv[1] : std::string(HIX_SOURCE_DIR) + "/examples/requests/01-multipart-allowed.http";
+    std::string requestFile = argc > 1 ? argv[1] : std::string(HIX_SOURCE_DIR) + "/examples/requests/01-multipart.http";
     std::ifstream in(requestFile, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();

@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-native}
 bin=$build/bin
-request=$root/examples/requests/01-multipart-allowed.http
+request=$root/examples/requests/01-multipart.http
 work=$build/bench-cli-10k
 count=10000
 

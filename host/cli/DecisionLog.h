@@ -28,7 +28,10 @@ public:
     // The module messages of this request (prefix and error numbers removed).
     const std::vector<std::string>& Messages() const { return messages_; }
 
-    // "line:42 Class::Method: message LastError=0 errno=0" anywhere in the line -> message.
+    // The module's text of a host log line (the last of its tab-separated fields, with the
+    // escapes undone); a line of another shape as it stands.
+    static std::string HostLogText(const std::string& line);
+    // "line:42 Class::Method: message LastError=0 errno=0" -> message.
     static bool ExtractMessage(const std::string& line, std::string& message);
 
 private:

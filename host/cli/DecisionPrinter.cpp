@@ -17,7 +17,7 @@ std::string VerdictText(int32_t verdict) {
 namespace {
 
 constexpr std::size_t kVerdictWidth = 12;
-constexpr std::size_t kFilesWidth = 34;
+constexpr std::size_t kFilesWidth = 28;
 
 // Counts UTF-8 characters, so that names in any script line up.
 std::size_t Columns(const std::string& text) {
@@ -65,7 +65,14 @@ void DecisionPrinter::Print(const Decision& decision) {
         return;
     }
     std::string reason;
-    for (const auto& r : decision.reasons) reason += (reason.empty() ? "" : ", ") + r;
+    for (std::string r : decision.reasons) {
+        // "filename:NAME upload forbidden": the name is in the files column already.
+        const std::string tail = " upload forbidden";
+        if (r.compare(0, 9, "filename:") == 0 && r.size() > tail.size() &&
+            r.compare(r.size() - tail.size(), tail.size(), tail) == 0)
+            r = "upload forbidden";
+        reason += (reason.empty() ? "" : ", ") + r;
+    }
     if (reason.empty()) reason = decision.verdict == 0 ? "not a multipart or octet-stream upload" : "-";
     out_ << Pad(decision.source, sourceWidth_ + 2) << Pad(VerdictText(decision.verdict), kVerdictWidth)
          << Pad(FilesText(decision), kFilesWidth) << reason << "\n";

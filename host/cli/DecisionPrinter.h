@@ -1,7 +1,7 @@
 // Prints decisions: one aligned line per request, or one JSON object per line (--json).
 //
 //   REQUEST                      VERDICT      FILES                      REASON
-//   01-multipart-allowed.http    allowed      notes.txt (145 B)          engine sentCount_1K:1, upload allowed
+//   01-multipart.http    allowed      notes.txt (145 B)          engine sentCount_1K:1, upload allowed
 //                                             pop-up: "..."              (forbidden requests with a pop-up)
 #pragma once
 
