@@ -1,11 +1,18 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "module/HostInterfaces.h"
 #include "policy/WebUploadPolicy.h"
 
 // Holds the live upload policy and re-reads it from the host's settings service.
+//
+// A reload reads every key into a record of its own and then replaces the live record in
+// one step under the policy lock: a copy taken at any moment holds either the policy before
+// the reload or the one after it, and requests never wait for the settings to be read.
 class CServicePolicyAnalysis {
 public:
     CServicePolicyAnalysis() = default;
@@ -20,7 +27,13 @@ public:
     void GetPolicy(WebUploadPolicy& out);
 
 private:
+    // Reads every key into `policy` (which holds the defaults on entry).
+    static void ReadPolicy(NSFRAMEWORK::ISettingsService& settings, WebUploadPolicy& policy);
+    // Entries of the white-list JSON text appended to `list`; false when it is no JSON.
+    static bool ParseWhiteUrlList(const std::string& text, std::vector<WhiteUrlEntry>& list);
+
     WebUploadPolicy policy_;
-    NSFRAMEWORK::GetServiceInterfaceFn settingsEntry_ = nullptr;
-    std::mutex policyLock_;
+    std::atomic<NSFRAMEWORK::GetServiceInterfaceFn> settingsEntry_{nullptr};
+    std::mutex policyLock_;  // guards policy_
+    std::mutex reloadLock_;  // one reload at a time, so that the last one read wins
 };

@@ -1,0 +1,272 @@
+#include "policy/CServicePolicyAnalysis.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "json/CHixJsonSubRead.h"
+#include "json/HixJsonTypes.h"
+#include "json/internal/JsonLookup.h"
+#include "log/ModuleLog.h"
+#include "module/HostServices.h"
+#include "platform/Platform.h"
+
+using hix::host::Cp936ToWide;
+using hix::host::Utf8ToWide;
+using hix::host::WideToCp936;
+using hix::log::kLevelFailure;
+using hix::log::kLevelProgress;
+
+namespace {
+
+constexpr const char* kSection = "client_management";
+constexpr const wchar_t* kAnalysisPolicy = L"CServicePolicyAnalysis::AnalysisPolicy";
+// The white-list parse logs under the name MSVC gives the lambda it was written as.
+constexpr const wchar_t* kWhiteListParse = L"CServicePolicyAnalysis::AnalysisPolicy::<lambda_1>::operator ()";
+
+// Out-parameter of the string reads: the service assigns the text through it.
+class SettingsText final : public NSFRAMEWORK::ISimpleString {
+public:
+    void HIX_ROF_CALL Assign(const char* bytes, uint32_t length) override {
+        try {
+            if (bytes) text.assign(bytes, length);
+            else text.clear();
+        } catch (...) {
+            text.clear();
+        }
+    }
+    void HIX_ROF_CALL AssignText(const char* value) override {
+        try {
+            if (value) text.assign(value);
+            else text.clear();
+        } catch (...) {
+            text.clear();
+        }
+    }
+    std::string text;
+};
+
+// One run's calls into the settings service. The error record is shared by the run's calls
+// and not cleared before each of them (the service writes the code of every read).
+class SettingsReader {
+public:
+    explicit SettingsReader(NSFRAMEWORK::ISettingsService& settings) : settings_(settings) {}
+
+    bool GetBool(const char* key, bool& value) {
+        uint8_t out = 0;
+        settings_.GetBoolValue(&error_, kSection, key, &out, 0);
+        if (!Succeeded()) return false;
+        value = out != 0;
+        return true;
+    }
+    bool GetInt64(const char* key, int64_t& value) {
+        int64_t out = 0;
+        settings_.GetInt64Value(&error_, kSection, key, &out, 0);
+        if (!Succeeded()) return false;
+        value = out;
+        return true;
+    }
+    bool GetString(const char* key, std::string& value) {
+        SettingsText out;
+        settings_.GetStringValue(&error_, kSection, key, &out, 0);
+        if (!Succeeded()) return false;
+        value.swap(out.text);
+        return true;
+    }
+    bool GetJson(const char* key, std::string& value) {
+        SettingsText out;
+        settings_.GetJsonValue(&error_, kSection, key, &out, 0);
+        if (!Succeeded()) return false;
+        value.swap(out.text);
+        return true;
+    }
+
+    // Logs the failure of the last read with the key's failure text.
+    void LogFailure(const wchar_t* format) {
+        HIX_LOG(kLevelFailure, kAnalysisPolicy, format, static_cast<int>(error_.code),
+                Utf8ToWide(std::string(error_.message)).c_str());
+    }
+
+private:
+    bool Succeeded() {
+        error_.message[sizeof error_.message - 1] = '\0';
+        return error_.code == 0;
+    }
+
+    NSFRAMEWORK::ISettingsService& settings_;
+    NSFRAMEWORK::SettingsError error_{};
+};
+
+// atoi as the Windows C library reads it: leading blanks, an optional sign, the digits up to
+// the first other character; out-of-range values clamp to the int range.
+int ReadDecimal(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 2147483648LL) value = 2147483648LL;
+    }
+    if (negative) value = -value;
+    if (value > 2147483647LL) value = 2147483647LL;
+    return static_cast<int>(value);
+}
+
+std::string Utf8ToCp936(const std::string& text) { return WideToCp936(Utf8ToWide(text)); }
+
+}  // namespace
+
+void CServicePolicyAnalysis::Init() {
+    hix::platform::LibraryHandle host = hix::platform::FindLoadedLibrary(NSFRAMEWORK::kSettingsHostModule);
+    if (!host) return;
+    auto entry = reinterpret_cast<NSFRAMEWORK::GetServiceInterfaceFn>(
+        hix::platform::FindExport(host, NSFRAMEWORK::kGetServiceInterfaceExport));
+    settingsEntry_.store(entry);
+    HIX_LOG(kLevelProgress, L"CServicePolicyAnalysis::Init", L"GetServiceInterface:%d", entry ? 1 : 0);
+}
+
+void CServicePolicyAnalysis::AnalysisPolicy() {
+    try {
+        std::lock_guard<std::mutex> reload(reloadLock_);
+        WebUploadPolicy fresh;
+        NSFRAMEWORK::GetServiceInterfaceFn entry = settingsEntry_.load();
+        NSFRAMEWORK::ISettingsService* settings = entry ? entry() : nullptr;
+        if (settings) ReadPolicy(*settings, fresh);
+        {
+            std::lock_guard<std::mutex> lock(policyLock_);
+            std::swap(policy_, fresh);
+        }
+        // `fresh` now holds the previous record and is freed outside the lock.
+    } catch (...) {
+    }
+}
+
+void CServicePolicyAnalysis::ReadPolicy(NSFRAMEWORK::ISettingsService& settings, WebUploadPolicy& policy) {
+    SettingsReader reader(settings);
+
+    bool netProtection = false;
+    if (!reader.GetBool("net_protection.enabled", netProtection)) {
+        reader.LogFailure(L"net_protection.enabled failed, code=%d,msg=%s");
+        return;
+    }
+    bool webUpload = false;
+    if (!reader.GetBool("net_protection.web_upload.enabled", webUpload)) {
+        reader.LogFailure(L"net_protection.web_upload.enabled failed, code=%d,msg=%s");
+        return;
+    }
+    if (!netProtection || !webUpload) {
+        policy.enabled = false;
+        HIX_LOG(kLevelProgress, kAnalysisPolicy,
+                L"net_protection.web_upload.enabled is false, so not control uploadFile, "
+                L"net_protection.enabled=%d, net_protection.web_upload.enabled=%d",
+                netProtection ? 1 : 0, webUpload ? 1 : 0);
+        return;
+    }
+    policy.enabled = true;
+
+    bool flag = false;
+    int64_t number = 0;
+    std::string text;
+
+    if (reader.GetBool("net_protection.web_upload.large_file.enabled", flag)) {
+        policy.largeFileEnabled = flag;
+        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.large_file.enabled success, value is %d",
+                flag ? 1 : 0);
+    } else {
+        reader.LogFailure(L"net_protection.web_upload.large_file.enabled failed, code=%d,msg=%s");
+    }
+
+    if (reader.GetInt64("net_protection.web_upload.large_file.max_value", number)) {
+        policy.largeFileMaxMB = static_cast<uint32_t>(static_cast<uint64_t>(number));
+        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.large_file.max_value success, value is %I64d",
+                static_cast<long long>(number));
+    } else {
+        reader.LogFailure(L"net_protection.web_upload.large_file.max_value failed, code=%d,msg=%s");
+    }
+
+    if (reader.GetInt64("net_protection.web_upload.large_file.permit", number)) {
+        policy.largeFilePermit = number == 1;
+        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.large_file.permit success, value is %I64d",
+                static_cast<long long>(number));
+    } else {
+        reader.LogFailure(L"net_protection.web_upload.large_file.permit failed, code=%d,msg=%s");
+    }
+
+    if (reader.GetJson("net_protection.web_upload.white_list.list", text)) {
+        ParseWhiteUrlList(text, policy.whiteUrlList);
+        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.white_list.list success, content is %s",
+                Utf8ToWide(text).c_str());
+    } else {
+        reader.LogFailure(L"net_protection.web_upload.white_list.list failed, code=%d,msg=%s");
+    }
+
+    if (reader.GetBool("net_protection.web_upload.dlp.enabled", flag)) {
+        policy.dlpEnabled = flag;
+        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.dlp.enabled success, value is %d",
+                flag ? 1 : 0);
+    } else {
+        reader.LogFailure(L"net_protection.web_upload.dlp.enabled failed, code=%d,msg=%s");
+    }
+
+    if (reader.GetBool("net_protection.web_upload.message.enabled", flag)) {
+        policy.messageEnabled = flag;
+        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.message.enabled success, value is %d",
+                flag ? 1 : 0);
+    } else {
+        reader.LogFailure(L"net_protection.web_upload.message.enabled failed, code=%d,msg=%s");
+    }
+
+    if (reader.GetString("net_protection.web_upload.message", text)) {
+        policy.message = text;
+        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.message success, value is %s",
+                Utf8ToWide(policy.message).c_str());
+    } else {
+        reader.LogFailure(L"net_protection.web_upload.message failed, code=%d,msg=%s");
+    }
+}
+
+// Each element object gives one entry: "url" split into host, port and path, "type" as it
+// stands (both from UTF-8 to code page 936). A root that is not an array, and elements that
+// are not objects, give nothing.
+bool CServicePolicyAnalysis::ParseWhiteUrlList(const std::string& text, std::vector<WhiteUrlEntry>& list) {
+    HixJsonDocument document;
+    if (!hix::json::ParseText(document, text.c_str())) return false;
+    if (!document.IsArray()) return true;
+    CHixJsonSubRead root(document);
+    const int size = root.GetSize();
+    for (int index = 0; index < size; ++index) {
+        const HixJsonValue& element = root.GetObjectAt(static_cast<unsigned>(index));
+        if (!element.IsObject()) continue;
+        CHixJsonSubRead item(element);
+        WhiteUrlEntry entry;
+        std::string url = Utf8ToCp936(item.GetString("url"));
+        size_t slash = url.find('/');
+        if (slash != std::string::npos) {
+            entry.path = url.substr(slash + 1);
+            size_t question = entry.path.find('?');
+            if (question != std::string::npos) entry.path.erase(question);
+            url.erase(slash);
+        }
+        size_t colon = url.find(':');
+        if (colon != std::string::npos) {
+            entry.port = static_cast<uint32_t>(ReadDecimal(url.substr(colon + 1)));
+            url.erase(colon);
+        }
+        entry.url = url;
+        entry.type = Utf8ToCp936(item.GetString("type"));
+        HIX_LOG(kLevelProgress, kWhiteListParse, L"url:%s,path:%s,port:%u", Cp936ToWide(entry.url).c_str(),
+                Cp936ToWide(entry.path).c_str(), entry.port);
+        list.push_back(std::move(entry));
+    }
+    return true;
+}
+
+void CServicePolicyAnalysis::GetPolicy(WebUploadPolicy& out) {
+    try {
+        std::lock_guard<std::mutex> lock(policyLock_);
+        if (&out == &policy_) return;
+        out = policy_;
+    } catch (...) {
+    }
+}
