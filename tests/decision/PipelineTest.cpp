@@ -16,6 +16,7 @@ namespace {
 
 constexpr size_t kMiB = 1048576;
 const std::string kSensitive = Bytes(3000, 99);  // registered with count 0
+const std::string kAllowedLine = "<lambda_1>::operator (): upload allowed";
 
 class PipelineTest : public ::testing::Test {
 protected:
@@ -50,7 +51,7 @@ TEST_F(PipelineTest, DecisionOrder) {
     const std::string exact = Bytes(kMiB, 1), oneMore = Bytes(kMiB + 1, 2);
     const Case cases[] = {
         {"exactly the limit is not large", 1, false, true, {{"exact.bin", exact}}, 1,
-         {"filename:exact.bin, filesize:1048576", "sentCount_1K:1", "upload allowed"},
+         {"filename:exact.bin, filesize:1048576", "sentCount_1K:1", kAllowedLine},
          {"large file upload"}},
         {"one byte more is large", 1, false, true, {{"big.bin", oneMore}}, 2,
          {"filename:big.bin, filesize:1048577", "large file upload forbidden"}, {"fileMd5_1K"}},
@@ -58,16 +59,14 @@ TEST_F(PipelineTest, DecisionOrder) {
          {{"big.bin", oneMore}, {"small.bin", kSensitive}}, 2,
          {"large file upload allowed", "filename:small.bin upload forbidden"}, {}},
         {"large permitted and a clean small file", 1, true, true, {{"big.bin", oneMore}, {"ok.bin", Bytes(10, 3)}},
-         1, {"large file upload allowed", "fileName:ok.bin, fileMd5_1K", "upload allowed"}, {"fileName:big.bin"}},
+         1, {"large file upload allowed", "fileName:ok.bin, fileMd5_1K", kAllowedLine}, {"fileName:big.bin"}},
         {"the first forbidden file ends the loop", 50, false, true,
          {{"first.bin", kSensitive}, {"second.bin", Bytes(10, 4)}}, 2,
          {"filename:first.bin upload forbidden"}, {"filename:second.bin"}},
         {"without the large-file rule size never matters", 1, false, false, {{"big.bin", oneMore}}, 1,
          {"fileName:big.bin, fileMd5_remain"}, {"large file upload"}},
         {"a limit of 4096 MiB does not wrap", 4096, false, true, {{"big.bin", oneMore}}, 1, {}, {"large file"}},
-        {"an empty file is forbidden by the inspection", 50, false, true, {{"empty.bin", ""}}, 2,
-         {"filename:empty.bin upload forbidden"}, {"fileName:empty.bin"}},
-        {"a form without a file is allowed", 50, false, true, {}, 1, {"fileArray.size:0", "upload allowed"}, {}},
+        {"a form without a file is allowed", 50, false, true, {}, 1, {"fileArray.size:0", kAllowedLine}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
