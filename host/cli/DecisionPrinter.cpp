@@ -71,6 +71,9 @@ void DecisionPrinter::Print(const Decision& decision) {
         if (r.compare(0, 9, "filename:") == 0 && r.size() > tail.size() &&
             r.compare(r.size() - tail.size(), tail.size(), tail) == 0)
             r = "upload forbidden";
+        // The closing "upload allowed" says nothing new after a white-list line.
+        if (r == "upload allowed" && reason.size() >= 14 && reason.compare(reason.size() - 14, 14, "upload allowed") == 0)
+            continue;
         reason += (reason.empty() ? "" : ", ") + r;
     }
     if (reason.empty()) reason = decision.verdict == 0 ? "not a multipart or octet-stream upload" : "-";

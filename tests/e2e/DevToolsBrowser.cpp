@@ -1,5 +1,6 @@
 #include "DevToolsBrowser.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -63,6 +64,9 @@ bool DevToolsBrowser::Launch(const std::string& chromium, const std::string& pro
         dup2(out, 4);
         for (int fd : {commands[0], commands[1], answers[0], answers[1], in, out})
             if (fd > 4) close(fd);
+        // The browser's own chatter (no D-Bus here, and so on) goes beside its profile.
+        int log = open((profileDir + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (log >= 0) dup2(log, STDERR_FILENO);
         std::vector<std::string> args = {chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                                          "--disable-background-networking", "--disable-component-update",
                                          "--disable-sync", "--remote-debugging-pipe",

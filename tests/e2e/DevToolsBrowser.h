@@ -15,7 +15,8 @@ public:
     // The browser binary: HIX_CHROMIUM, else chromium or chromium-browser on PATH.
     static std::string FindChromium();
 
-    // Starts the browser with a fresh profile folder and opens one page on url.
+    // Starts the browser with a fresh profile folder (its standard error goes to
+    // <profileDir>.log) and attaches to a new blank page.
     bool Launch(const std::string& chromium, const std::string& profileDir, std::string& error);
     bool Navigate(const std::string& url, std::string& error);
     // Evaluates a JavaScript expression in the page; its value as text.
