@@ -63,6 +63,12 @@ TEST(CodePages, BadInputFollowsWindows) {
     EXPECT_EQ(ToWide(hp::kCodePageUtf8, "a\xFF" "b"), L"a\xFFFD" L"b");
     EXPECT_EQ(ToWide(hp::kCodePageUtf8, "a\xE4\xB8"), L"a\xFFFD");  // truncated sequence
     EXPECT_EQ(FromWide(hp::kCodePage936, L"a\x0E01z"), "a?z");      // Thai letter: not in 936
+    // Code page 936: a lead byte takes the next byte along into one default character.
+    EXPECT_EQ(ToWide(hp::kCodePage936, "\x81\x20z"), L"?z");
+    EXPECT_EQ(ToWide(hp::kCodePage936, "\x81\x7F"), L"?");
+    EXPECT_EQ(ToWide(hp::kCodePage936, "a\x81"), L"a?");
+    EXPECT_EQ(ToWide(hp::kCodePage936, "\xFFz"), L"\xF8F5z");
+    EXPECT_EQ(FromWide(hp::kCodePage936, L"\xF8F5"), "\xFF");
 }
 
 TEST(CodePages, LengthConventions) {

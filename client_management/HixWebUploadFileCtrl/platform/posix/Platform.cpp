@@ -133,6 +133,22 @@ uint32_t ResolveCodePage(uint32_t codePage) { return codePage == kCodePageAnsi ?
 // glibc's "CP936"; the others are tried under glibc's "CP<n>" names (1252, 932, 950, ...).
 std::string IconvName(uint32_t codePage) { return "CP" + std::to_string(codePage); }
 
+constexpr wchar_t kCp936Byte0xFF = 0xF8F5;
+
+// Lead bytes of the double-byte code pages (936 GBK, 932 Shift-JIS, 949 UHC, 950 Big5).
+bool IsLeadByte(uint32_t codePage, unsigned char b) {
+    switch (codePage) {
+        case 932:
+            return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        case 936:
+        case 949:
+        case 950:
+            return b >= 0x81 && b <= 0xFE;
+        default:
+            return false;
+    }
+}
+
 class Iconv {
 public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -148,10 +164,11 @@ private:
     iconv_t cd_;
 };
 
-// Bytes of a double-byte code page to UTF-32. A byte that does not start a valid character
-// (an invalid lead byte, a lead byte followed by an invalid trail byte, or a lead byte at
-// the end) becomes U+FFFD, and decoding resumes at the next byte; so an ASCII byte that
-// follows a bad lead byte is kept.
+// Bytes of a code page to UTF-32, with the outcome of MultiByteToWideChar for bytes the
+// code page does not map: the default character '?'. In a double-byte code page a lead
+// byte takes the byte after it along (the pair gives one '?', whatever the second byte
+// is); a lead byte at the end gives '?'. Code page 936 maps 0xFF to U+F8F5, as Windows'
+// table does.
 bool DecodeCodePage(uint32_t codePage, const char* src, size_t n, std::wstring& out) {
     Iconv cv("WCHAR_T", IconvName(codePage).c_str());
     if (!cv.ok()) return false;
@@ -166,9 +183,16 @@ bool DecodeCodePage(uint32_t codePage, const char* src, size_t n, std::wstring& 
         out.append(chunk.data(), (chunk.size() * sizeof(wchar_t) - oLeft) / sizeof(wchar_t));
         if (r == static_cast<size_t>(-1)) {
             if (err == E2BIG) continue;
-            out.push_back(kReplacementChar);
-            ++in;
-            --inLeft;
+            unsigned char b = static_cast<unsigned char>(*in);
+            size_t skip = 1;
+            if (codePage == kCodePage936 && b == 0xFF) {
+                out.push_back(kCp936Byte0xFF);
+            } else {
+                out.push_back(L'?');
+                if (IsLeadByte(codePage, b) && inLeft >= 2) skip = 2;
+            }
+            in += skip;
+            inLeft -= skip;
             iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
         }
     }
@@ -176,7 +200,7 @@ bool DecodeCodePage(uint32_t codePage, const char* src, size_t n, std::wstring& 
 }
 
 // UTF-32 to a code page. A character the code page cannot express becomes '?', the code
-// page's default character (no best-fit mapping).
+// page's default character (no best-fit mapping); U+F8F5 is 0xFF in code page 936.
 bool EncodeCodePage(uint32_t codePage, const wchar_t* src, size_t n, std::string& out) {
     Iconv cv(IconvName(codePage).c_str(), "WCHAR_T");
     if (!cv.ok()) return false;
@@ -191,7 +215,8 @@ bool EncodeCodePage(uint32_t codePage, const wchar_t* src, size_t n, std::string
         out.append(chunk.data(), chunk.size() - oLeft);
         if (r == static_cast<size_t>(-1)) {
             if (err == E2BIG) continue;
-            out.push_back('?');
+            wchar_t c = *reinterpret_cast<const wchar_t*>(in);
+            out.push_back(codePage == kCodePage936 && c == kCp936Byte0xFF ? '\xFF' : '?');
             in += sizeof(wchar_t);
             inLeft = inLeft >= sizeof(wchar_t) ? inLeft - sizeof(wchar_t) : 0;
             iconv(cv.get(), nullptr, nullptr, nullptr, nullptr);
