@@ -22,7 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-native}
 case $build in /*) ;; *) build=$root/$build ;; esac
 
-say() { printf '\n== %s\n' "$*"; }
+say() { printf '== %s\n' "$*"; }
 
 say "1/4 packages"
 if [ -x "$root/scripts/install-deps.sh" ]; then
@@ -44,14 +44,22 @@ demo=$build/demo
 say "3/4 demo agent ($demo)"
 "$root/examples/demo/layout.sh" "$bin" "$demo"
 
-say "4/4 decide examples/requests/ (remote 198.51.100.20:80; policy: size limit 1 MiB, intranet.example.com white-listed, pop-up on)"
+echo
+say "4/4 decide examples/requests/"
+echo "policy: files above 1 MiB forbidden; intranet.example.com white-listed; everything else"
+echo "asked of the engine; a pop-up for every refusal. Each request comes from 198.51.100.20:80."
+echo
 export HIX_COMMON_APPDATA=$demo/programdata
 "$bin/webupload-host" --config "$demo/host-config.json" decide "$root/examples/requests"
+echo
+echo "VERDICT is the module's answer to the host (allowed 1, forbidden 2, not handled 0);"
+echo "FILES and REASON are what it logged while deciding (from logs/host.log)."
 
 echo
 "$bin/webupload-host" --config "$demo/host-config.json" report
 captures=$(ls "$demo/programdata/Norlund Vastra/LOG/HixWebUploadFileCtrl" 2>/dev/null | wc -l)
 echo
-echo "module log: $demo/logs/host.log; pop-ups: $demo/logs/popups.jsonl; $captures debug captures in"
-echo "  $demo/programdata/Norlund Vastra/LOG/HixWebUploadFileCtrl/"
-echo "try it with a browser or curl: $bin/webupload-host --config $demo/host-config.json serve --listen 127.0.0.1:8080"
+echo "module log   $demo/logs/host.log"
+echo "pop-ups      $demo/logs/popups.jsonl"
+echo "captures     $captures files in $demo/programdata/Norlund Vastra/LOG/HixWebUploadFileCtrl/"
+echo "next         $bin/webupload-host serve --listen 127.0.0.1:8080   (then open it in a browser)"

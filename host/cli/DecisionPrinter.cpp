@@ -64,16 +64,23 @@ void DecisionPrinter::Print(const Decision& decision) {
         out_ << Json(decision) << "\n";
         return;
     }
+    // The module's reasons, a little shorter: the files column already names the file of
+    // "filename:NAME upload forbidden"; one "engine" heads a run of the engine's answers;
+    // a closing "upload allowed" after a white-list line says nothing new.
     std::string reason;
+    bool afterEngine = false;
     for (std::string r : decision.reasons) {
-        // "filename:NAME upload forbidden": the name is in the files column already.
-        const std::string tail = " upload forbidden";
-        if (r.compare(0, 9, "filename:") == 0 && r.size() > tail.size() &&
-            r.compare(r.size() - tail.size(), tail.size(), tail) == 0)
+        const std::string forbidden = " upload forbidden";
+        bool engine = r.compare(0, 7, "engine ") == 0;
+        if (r.compare(0, 9, "filename:") == 0 && r.size() > forbidden.size() &&
+            r.compare(r.size() - forbidden.size(), forbidden.size(), forbidden) == 0)
             r = "upload forbidden";
-        // The closing "upload allowed" says nothing new after a white-list line.
-        if (r == "upload allowed" && reason.size() >= 14 && reason.compare(reason.size() - 14, 14, "upload allowed") == 0)
+        else if (engine && afterEngine)
+            r.erase(0, 7);
+        else if (r == "upload allowed" && reason.size() >= r.size() &&
+                 reason.compare(reason.size() - r.size(), r.size(), r) == 0)
             continue;
+        afterEngine = engine;
         reason += (reason.empty() ? "" : ", ") + r;
     }
     if (reason.empty()) reason = decision.verdict == 0 ? "not a multipart or octet-stream upload" : "-";
@@ -82,7 +89,7 @@ void DecisionPrinter::Print(const Decision& decision) {
     if (!decision.popupText.empty()) {
         std::string text = decision.popupText;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        out_ << std::string(sourceWidth_ + 2 + kVerdictWidth, ' ') << "pop-up: \"" << text << "\"\n";
+        out_ << std::string(sourceWidth_ + 2, ' ') << "pop-up: \"" << text << "\"\n";
     }
 }
 

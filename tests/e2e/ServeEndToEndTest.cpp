@@ -27,7 +27,7 @@ const std::string kSource = HIX_SOURCE_DIR;
 const std::string kBin = HIX_BIN_DIR;
 const std::string kWork = HIX_E2E_WORK_DIR;
 const std::string kFiles = kSource + "/examples/files";
-const std::string kMessage = "may not be uploaded here (company policy)";
+const std::string kMessage = "is blocked by company policy";
 
 struct Reply {
     int status = 0;
