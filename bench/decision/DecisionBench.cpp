@@ -232,7 +232,11 @@ BENCHMARK(BM_DoPolicy_Get1K)->MinTime(1.0);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime() * UnitScale(r.time_unit);
+        for (const Run& r : runs) {
+            // "BM_Name/min_time:2.000" counts as "BM_Name".
+            const std::string name = r.benchmark_name();
+            times[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime() * UnitScale(r.time_unit);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     static double UnitScale(benchmark::TimeUnit u) {
