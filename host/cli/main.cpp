@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
 
     hixcli::CommandLine args;
     if (!args.Parse(argc - 1, argv + 1, allValues, allFlags)) {
-        std::cerr << "webupload-host: " << args.Error() << "\n" << kUsage;
+        std::string prefix = "webupload-host" + (args.Subcommand().empty() ? std::string() : " " + args.Subcommand());
+        std::cerr << prefix << ": " << args.Error() << " (see " << prefix << " --help)\n";
         return 2;
     }
     if (args.Subcommand().empty() || args.Subcommand() == "help") {
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     }
     auto it = subcommands.find(args.Subcommand());
     if (it == subcommands.end()) {
-        std::cerr << "webupload-host: unknown subcommand '" << args.Subcommand() << "'\n" << kUsage;
+        std::cerr << "webupload-host: unknown subcommand '" << args.Subcommand() << "' (see webupload-host --help)\n";
         return 2;
     }
     const Subcommand& sub = it->second;

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# webupload-host decide when something is wrong: one line on standard error and a non-zero
+# status, and every request that could be decided still decided and reported.
+#
+#   decide-errors.sh BIN_FOLDER SOURCE_FOLDER WORK_FOLDER
+set -uo pipefail
+bin=${1:?}; src=${2:?}; work=${3:?}
+rm -rf "$work"; mkdir -p "$work"
+bash "$src/examples/demo/layout.sh" "$bin" "$work/demo" > /dev/null || exit 1
+export HIX_COMMON_APPDATA=$work/demo/programdata
+host=$bin/webupload-host
+cfg=$work/demo/host-config.json
+req=$src/examples/requests
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect STATUS ERRLINE-PATTERN -- command...: status, and exactly one stderr line matching.
+expect() {
+  local status=$1 pattern=$2; shift 3
+  "$@" > "$work/out" 2> "$work/err"
+  local got=$?
+  [ "$got" = "$status" ] || fail "$* exited $got, wanted $status"
+  local lines; lines=$(wc -l < "$work/err")
+  if [ -n "$pattern" ]; then
+    [ "$lines" = 1 ] || fail "$*: $lines lines on standard error, wanted 1: $(cat "$work/err")"
+    grep -Eq "$pattern" "$work/err" || fail "$*: standard error '$(cat "$work/err")' lacks /$pattern/"
+  fi
+}
+
+echo '{"folders": ' > "$work/broken.json"
+expect 1 '^webupload-host decide: bad host configuration .*broken.json' -- "$host" --config "$work/broken.json" decide "$req"
+expect 1 '^webupload-host decide: cannot read the host configuration .*missing.json' -- "$host" --config "$work/missing.json" decide "$req"
+expect 2 '^webupload-host decide: --remote wants ADDR:PORT' -- "$host" --config "$cfg" decide --remote 10.0.0.1 "$req"
+expect 2 '^webupload-host decide: unknown option --jsn' -- "$host" --config "$cfg" decide --jsn "$req"
+expect 2 'option --listen does not apply' -- "$host" --config "$cfg" decide --listen 127.0.0.1:1 "$req"
+[ -s "$work/demo/logs/reports.jsonl" ] && fail "a refused command left report records"
+
+# An unreadable file between two uploads: both uploads decided and reported, status 1.
+expect 1 '^webupload-host decide: cannot read .*no-such.http: No such file or directory$' -- \
+  "$host" --config "$cfg" decide "$req/01-multipart.http" "$work/no-such.http" "$req/02-sensitive.http"
+grep -q '^01-multipart.http .* allowed ' "$work/out" || fail "01 not decided: $(cat "$work/out")"
+grep -q '^02-sensitive.http .* forbidden ' "$work/out" || fail "02 not decided: $(cat "$work/out")"
+records=$(grep -c web_upload_log "$work/demo/logs/reports.jsonl")
+[ "$records" = 2 ] || fail "$records report records, wanted 2"
+
+# Every subcommand answers --help with its usage.
+for sub in decide serve fingerprint report capture; do
+  "$host" "$sub" --help | head -1 | grep -q "^usage: webupload-host .*$sub" || fail "$sub --help"
+done
+
+if [ $failures = 0 ]; then echo "decide errors: all as expected"; else exit 1; fi
