@@ -48,6 +48,8 @@ TEST(FormatWide, WindowsDialect) {
     EXPECT_EQ(Format(L"[%*d][%-*d][%.*s]", 4, 7, 3, 7, 1, L"xyz"), L"[   7][7  ][x]");
     EXPECT_EQ(Format(L"[%05d][%+d][%#x][%X]", 42, 3, 255, 0xABCu), L"[00042][+3][0xff][ABC]");
     EXPECT_EQ(Format(L"%d%%", 50), L"50%");
+    EXPECT_EQ(Format(L"[%3c][%#o][%.3d][%hd][%5.1f]", L'x', 8, 7, 70000, 3.14159), L"[  x][010][007][4464][  3.1]");
+    EXPECT_EQ(Format(L"%y|%lu", 5ul), L"y|5");  // no conversion: the letter itself
     EXPECT_EQ(Format(L"line:%d %s: %s LastError=%d errno=%d", 28, L"C::M", L"x", 0, 0),
               L"line:28 C::M: x LastError=0 errno=0");
 }
