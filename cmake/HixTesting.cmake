@@ -20,6 +20,8 @@ function(hix_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${HIX_TEST_LAUNCHER} $<TARGET_FILE:${name}>
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  # A hung test fails after five minutes instead of holding the run.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
   if(A_ENVIRONMENT)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}")
   endif()
