@@ -102,6 +102,7 @@ int ServeCommand::Run(const CommandLine& args) {
             std::string text = !d.popupText.empty() ? d.popupText
                                : message.empty()    ? std::string("This upload is not allowed.")
                                                     : message;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
             response.body = Page("Upload forbidden", "<h1>Upload forbidden</h1>\n<p class=\"message\">" +
                                                          HtmlEscape(text) + "</p>\n<p>Files: " + files + "</p>\n");
         } else {
