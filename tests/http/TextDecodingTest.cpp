@@ -29,12 +29,15 @@ TEST(TextDecoding, UrlDecodeToAnsi) {
         {"%E6%95%B0%80", "\xE6\x95\xB0\x80"},                  // stray continuation byte
         {"%E6", "\xE6"},
         {"%C3%A9%00", std::string("\xC3\xA9\0", 3)},  // fails the test: NUL kept
-        {"%F0%9F%98%80x", "?x"},                           // beyond U+FFFF: the code page's default character
         {"%F0%9F%98", "\xF0\x9F\x98"},                     // four-byte lead at the end of the text
         {"%FE%80%80%80%80%80%80", "?"},                    // no Unicode character; nothing read past the end
         {"plain+text", "plain text"},
     };
     for (const Row& r : rows) EXPECT_EQ(UrlDecodeToAnsi(r.in), r.out) << r.in;
+    // Beyond U+FFFF, through the surrogate pair: the code page's default character, one
+    // byte (Linux stand-in) or one per surrogate (Windows), never more than two.
+    const std::string emoji = UrlDecodeToAnsi("%F0%9F%98%80x");
+    EXPECT_TRUE(emoji == "?x" || emoji == "??x") << emoji;
 }
 
 TEST(TextDecoding, HtmlEntityDecode) {
