@@ -195,6 +195,17 @@ void BM_Memcpy_Captured(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_fixture->upload.size()));
 }
 
+// For reading the figures: copying the file into a fresh allocation, as holding it as a
+// byte string of its own does, costs the page faults of new memory besides the copy.
+void BM_FreshCopy_50MiB(benchmark::State& state) {
+    const char* file = g_fixture->upload.data() + g_fixture->upload.find("\r\n\r\n", g_fixture->upload.find("filename=")) + 4;
+    for (auto _ : state) {
+        std::string copy(file, kFileSize);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
 void BM_DoPolicy_LargeForbidden_50MiB(benchmark::State& state) {
     for (auto _ : state) {
         uint32_t v = Deliver(g_fixture->limiting, g_fixture->upload);
@@ -224,6 +235,7 @@ void BM_DoPolicy_Get1K(benchmark::State& state) {
 BENCHMARK(BM_OpenSslMd5_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DoPolicy_Inspected_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Memcpy_Captured)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FreshCopy_50MiB)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DoPolicy_LargeForbidden_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_HttpParserBare_Get1K)->MinTime(1.0);
 BENCHMARK(BM_DoPolicy_Get1K)->MinTime(1.0);
