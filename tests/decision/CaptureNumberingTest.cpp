@@ -21,12 +21,14 @@ TEST(CaptureNumbering, EveryFileNameUsesUpANumber) {
     ASSERT_EQ(before.size(), 1u);
     EXPECT_EQ(before.begin()->first, decision::CaptureFolder::Name(1));
     EXPECT_EQ(before.begin()->second, first);
-    // The folder is gone: the open fails silently, and still takes number 2.
-    std::filesystem::remove_all(capture.Folder());
+    // A folder in the way of the next name: the open fails silently and still takes
+    // number 2.
+    std::filesystem::remove(capture.Folder() / decision::CaptureFolder::Name(1));
+    std::filesystem::create_directory(capture.Folder() / decision::CaptureFolder::Name(2));
     host.ClearRecords();
     EXPECT_EQ(host.Deliver(decision::GetRequest()), 0);
     EXPECT_TRUE(host.LogLinesWith("WriteDebugData").empty());
-    std::filesystem::create_directories(capture.Folder());
+    std::filesystem::remove(capture.Folder() / decision::CaptureFolder::Name(2));
     host.Deliver(second);
 
     auto files = capture.Files();

@@ -14,24 +14,38 @@ namespace decision {
 
 class CaptureFolder {
 public:
-    // Points the common application-data folder below the host's work folder and creates
-    // the module's capture folder there.
-    explicit CaptureFolder(const DecisionHost& host)
-        : appData_(std::filesystem::path(host.WorkFolder()) / "appdata"),
-          folder_(appData_ / "Norlund Vastra" / "LOG" / "HixWebUploadFileCtrl") {
-        std::filesystem::create_directories(folder_);
+    // Creates the module's capture folder below the common application-data folder; on
+    // Linux that folder is first pointed below the host's work folder.
+    explicit CaptureFolder(const DecisionHost& host) {
+#ifdef _WIN32
+        (void)host;
+        wchar_t buffer[hix::platform::kMaxPath] = {};
+        hix::platform::GetCommonAppDataFolder(buffer, true);
+        appData_ = std::filesystem::path(buffer);
+#else
+        appData_ = std::filesystem::path(host.WorkFolder()) / "appdata";
         setenv("HIX_COMMON_APPDATA", appData_.string().c_str(), 1);
+#endif
+        folder_ = appData_ / "Norlund Vastra" / "LOG" / "HixWebUploadFileCtrl";
+        std::filesystem::create_directories(folder_);
+        Clear();
     }
-    ~CaptureFolder() { unsetenv("HIX_COMMON_APPDATA"); }
+    ~CaptureFolder() {
+        Clear();
+#ifndef _WIN32
+        unsetenv("HIX_COMMON_APPDATA");
+#endif
+    }
 
     const std::filesystem::path& Folder() const { return folder_; }
     const std::filesystem::path& AppData() const { return appData_; }
 
-    // Capture files by name, with their content.
+    // This process's capture files by name, with their content.
     std::map<std::string, std::string> Files() const {
         std::map<std::string, std::string> files;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+            if (!Ours(entry.path())) continue;
             std::ifstream in(entry.path(), std::ios::binary);
             files[entry.path().filename().string()] =
                 std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -41,13 +55,18 @@ public:
     void Clear() const {
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(folder_, ec))
-            std::filesystem::remove(entry.path(), ec);
+            if (Ours(entry.path())) std::filesystem::remove(entry.path(), ec);
     }
     static std::string Name(uint32_t number) {
         return "http_" + std::to_string(hix::platform::CurrentProcessId()) + "_" + std::to_string(number) + ".data";
     }
 
 private:
+    static bool Ours(const std::filesystem::path& p) {
+        const std::string prefix = "http_" + std::to_string(hix::platform::CurrentProcessId()) + "_";
+        return p.filename().string().compare(0, prefix.size(), prefix) == 0;
+    }
+
     std::filesystem::path appData_;
     std::filesystem::path folder_;
 };

@@ -2,7 +2,9 @@
 // the four modes against each kind of request, the file's content and its private mode.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -97,6 +99,8 @@ TEST(DebugCapture, SettingsFolderInsteadOfFileAndProtectionOff) {
     EXPECT_EQ(capture.Files().size(), 1u);
 }
 
+#ifndef _WIN32
+// On Linux the capture folder can be pointed anywhere and the file mode read back.
 TEST(DebugCapture, CaptureFileIsPrivate) {
     auto host = NewHost();
     CaptureFolder capture(*host);
@@ -122,3 +126,4 @@ TEST(DebugCapture, NoApplicationDataFolder) {
     EXPECT_EQ(host->Deliver(MultipartRequest({{"a.txt", Bytes(10, 1)}})), 1);
     EXPECT_EQ(host->LogLinesWith("programdataDir.empty()").size(), 1u);
 }
+#endif
