@@ -7,6 +7,7 @@
 
 #if defined(_WIN32)
 #include <direct.h>
+#include <process.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,7 @@ public:
     explicit TempFolder(const std::string& name) {
 #if defined(_WIN32)
         const char* base = std::getenv("TEMP");
-        folder_ = std::string(base ? base : ".") + "\\" + name;
+        folder_ = std::string(base ? base : ".") + "\\" + name + "." + std::to_string(_getpid());
         _mkdir(folder_.c_str());
 #else
         const char* base = std::getenv("TMPDIR");

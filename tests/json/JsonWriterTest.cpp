@@ -120,6 +120,7 @@ TEST(JsonWriter, AddObjectMovesTheValueIn) {
 TEST(JsonWriter, FileWrittenAndReadBack) {
     hixtest::TempFolder folder("json_writer_file");
     std::wstring path = folder.Path("out.json");
+    folder.Remove("out.json");
     {
         CHixJsonWrite w(path.c_str());
         w.WriteString(L"name", L"\x00E9t\x00E9");
