@@ -60,7 +60,7 @@ int DecideCommand::Run(const CommandLine& args) {
 
     HostSession host;
     std::string error;
-    if (!host.Open(args.Value("config", HostConfig::DefaultPath()), error, args.Value("host-stdout", "/dev/null"))) {
+    if (!host.Open(args.Value("config", HostConfig::DefaultPath()), error, args.Value("host-stdout", StdoutDiversion::kDiscard))) {
         std::cerr << "webupload-host decide: " << error << "\n";
         return 1;
     }

@@ -1,7 +1,5 @@
 #include "HostConfig.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -9,6 +7,8 @@
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+
+#include "hixhost/HostEnvironment.h"
 
 namespace hixcli {
 
@@ -66,14 +66,7 @@ bool HostConfig::Load(const std::string& file, std::string& error) {
     return true;
 }
 
-std::string HostConfig::ExecutableFolder() {
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return ".";
-    std::string exe(buffer, static_cast<std::size_t>(n));
-    std::string::size_type slash = exe.rfind('/');
-    return slash == std::string::npos ? "." : exe.substr(0, slash);
-}
+std::string HostConfig::ExecutableFolder() { return hixhost::HostEnvironment::DefaultLibraryFolder(); }
 
 std::string HostConfig::DefaultPath() { return ExecutableFolder() + "/../demo/host-config.json"; }
 

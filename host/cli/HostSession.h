@@ -33,7 +33,7 @@ public:
     // Reads the configuration, loads and configures the framework, loads the module.
     // What the framework and the module print on standard output goes to hostStdout.
     bool Open(const std::string& configPath, std::string& error,
-              const std::string& hostStdout = "/dev/null");
+              const std::string& hostStdout = StdoutDiversion::kDiscard);
     Decision Decide(const std::string& request, const std::string& remoteAddress, uint32_t remotePort);
     const HostConfig& Config() const { return config_; }
     ModuleSession& Module() { return module_; }

@@ -45,7 +45,12 @@ int ReportCommand::Run(const CommandLine& args) {
         char when[32] = "-";
         std::time_t t = static_cast<std::time_t>(r.reportTime);
         std::tm tm {};
-        if (r.reportTime > 0 && gmtime_r(&t, &tm)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+#if defined(_WIN32)
+        bool haveTime = r.reportTime > 0 && gmtime_s(&tm, &t) == 0;
+#else
+        bool haveTime = r.reportTime > 0 && gmtime_r(&t, &tm) != nullptr;
+#endif
+        if (haveTime) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
         std::string result = r.result == 1 ? "allowed  " : r.result == 0 ? "forbidden" : "result " + std::to_string(r.result);
         std::string name = r.fileName.empty() ? std::string("\"\"") : r.fileName;
         std::cout << "  " << when << "  " << r.type << "  " << result << "  " << name;

@@ -66,7 +66,7 @@ int ServeCommand::Run(const CommandLine& args) {
         return 2;
     }
     HostSession host;
-    if (!host.Open(args.Value("config", HostConfig::DefaultPath()), error, args.Value("host-stdout", "/dev/null"))) {
+    if (!host.Open(args.Value("config", HostConfig::DefaultPath()), error, args.Value("host-stdout", StdoutDiversion::kDiscard))) {
         std::cerr << "webupload-host serve: " << error << "\n";
         return 1;
     }

@@ -1,7 +1,11 @@
 #include "StdoutDiversion.h"
 
 #include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +13,35 @@
 #include <iostream>
 
 namespace hixcli {
+
+namespace {
+
+#if defined(_WIN32)
+int WriteFd(int fd, const char* p, std::size_t n) { return ::_write(fd, p, static_cast<unsigned>(n)); }
+int OpenTarget(const std::string& path) { return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY, 0644); }
+int SaveStdout() {
+    int fd = ::_dup(1);
+    if (fd >= 0) ::_setmode(fd, _O_BINARY);
+    return fd;
+}
+int Redirect(int fd, int to) { return ::_dup2(fd, to); }
+int CloseFd(int fd) { return ::_close(fd); }
+#else
+ssize_t WriteFd(int fd, const char* p, std::size_t n) { return ::write(fd, p, n); }
+int OpenTarget(const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644); }
+int SaveStdout() { return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3); }
+int Redirect(int fd, int to) { return ::dup2(fd, to); }
+int CloseFd(int fd) { return ::close(fd); }
+#endif
+
+}  // namespace
+
+const char* StdoutDiversion::kDiscard =
+#if defined(_WIN32)
+    "NUL";
+#else
+    "/dev/null";
+#endif
 
 class StdoutDiversion::FdBuffer : public std::streambuf {
 public:
@@ -30,7 +63,7 @@ private:
     bool Flush() {
         const char* p = pbase();
         while (p < pptr()) {
-            ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pptr() - p));
+            auto n = WriteFd(fd_, p, static_cast<std::size_t>(pptr() - p));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 setp(data_, data_ + sizeof data_);
@@ -53,20 +86,20 @@ bool StdoutDiversion::Begin(const std::string& target, std::string& error) {
     if (savedFd_ >= 0) return true;
     std::cout.flush();
     std::fflush(stdout);
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = OpenTarget(target);
     if (fd < 0) {
         error = "cannot open " + target + ": " + std::strerror(errno);
         return false;
     }
-    savedFd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (savedFd_ < 0 || ::dup2(fd, STDOUT_FILENO) < 0) {
+    savedFd_ = SaveStdout();
+    if (savedFd_ < 0 || Redirect(fd, 1) < 0) {
         error = std::string("cannot divert standard output: ") + std::strerror(errno);
-        ::close(fd);
-        if (savedFd_ >= 0) ::close(savedFd_);
+        CloseFd(fd);
+        if (savedFd_ >= 0) CloseFd(savedFd_);
         savedFd_ = -1;
         return false;
     }
-    ::close(fd);
+    CloseFd(fd);
     buffer_.reset(new FdBuffer(savedFd_));
     previous_ = std::cout.rdbuf(buffer_.get());
     return true;
@@ -78,8 +111,8 @@ void StdoutDiversion::End() {
     std::fflush(stdout);
     std::cout.rdbuf(previous_);
     buffer_.reset();
-    ::dup2(savedFd_, STDOUT_FILENO);
-    ::close(savedFd_);
+    Redirect(savedFd_, 1);
+    CloseFd(savedFd_);
     savedFd_ = -1;
 }
 

@@ -1,7 +1,8 @@
 // Keeps the command's own output apart from what the host framework and the module print
 // on the process's standard output (the pop-up manager's window descriptions, the result
 // receiver's lines). While active, file descriptor 1 points at a file of the caller's
-// choosing (default /dev/null) and std::cout writes to the original standard output.
+// choosing (kDiscard: /dev/null, or NUL on Windows) and std::cout writes to the original
+// standard output.
 // The framework also records each window description in its pop-up file.
 #pragma once
 
@@ -17,6 +18,8 @@ public:
     ~StdoutDiversion();
     StdoutDiversion(const StdoutDiversion&) = delete;
     StdoutDiversion& operator=(const StdoutDiversion&) = delete;
+
+    static const char* kDiscard;
 
     bool Begin(const std::string& target, std::string& error);
     void End();

@@ -2,16 +2,22 @@
 // module library the way the agent does and feeds them captured or live HTTP requests.
 #include <cstdio>
 #include <iostream>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <map>
 #include <set>
 #include <string>
 
-#include "CaptureCommand.h"
 #include "CommandLine.h"
 #include "DecideCommand.h"
 #include "FingerprintCommand.h"
 #include "ReportCommand.h"
+#if !defined(_WIN32)
+#include "CaptureCommand.h"
 #include "ServeCommand.h"
+#endif
 
 namespace {
 
@@ -42,14 +48,22 @@ struct Subcommand {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // Lines end in a line feed on both builds, so that outputs compare byte for byte.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     const std::map<std::string, Subcommand> subcommands = {
         {"decide", {&hixcli::DecideCommand::Run, &hixcli::DecideCommand::Help, {"config", "remote", "host-stdout"}, {"json", "help", "no-progress"}}},
+#if !defined(_WIN32)
         {"serve", {&hixcli::ServeCommand::Run, &hixcli::ServeCommand::Help,
                    {"config", "listen", "max-request-bytes", "threads", "port-file", "host-stdout"}, {"help", "quiet"}}},
+#endif
         {"fingerprint", {&hixcli::FingerprintCommand::Run, &hixcli::FingerprintCommand::Help, {"config", "count"}, {"help"}}},
         {"report", {&hixcli::ReportCommand::Run, &hixcli::ReportCommand::Help, {"config"}, {"help", "raw"}}},
+#if !defined(_WIN32)
         {"capture", {&hixcli::CaptureCommand::Run, &hixcli::CaptureCommand::Help,
                      {"listen", "dir", "count", "port-file", "max-request-bytes", "threads"}, {"help"}}},
+#endif
     };
     std::set<std::string> allValues, allFlags{"help"};
     for (const auto& s : subcommands) {
