@@ -30,10 +30,11 @@ if [ -x "$root/scripts/install-deps.sh" ]; then
 fi
 echo "all build packages present"
 
-say "2/4 build (native, $build)"
+say "2/4 build (native, $build; the first time takes a few minutes, log: $build/demo-build.log)"
+mkdir -p "$build"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$build.configure.log" 2>&1 ||
-    { cat "$build.configure.log"; exit 1; }
+  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$build/demo-configure.log" 2>&1 ||
+    { cat "$build/demo-configure.log"; exit 1; }
 fi
 ninja -C "$build" -j"$(nproc)" webupload-host > "$build/demo-build.log" 2>&1 ||
   { tail -40 "$build/demo-build.log"; exit 1; }
