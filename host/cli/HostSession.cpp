@@ -127,8 +127,11 @@ Decision HostSession::Decide(const std::string& request, const std::string& remo
     d.files = log.Files();
     d.reasons = log.Reasons();
     d.logMessages = log.Messages();
-    std::vector<std::string> popups = PopupContents(ReadFrom(config_.popupFile, popupAt));
-    if (!popups.empty()) d.popupText = popups.back();
+    // The module shows a pop-up only for a forbidden upload.
+    if (d.verdict == 2) {
+        std::vector<std::string> popups = PopupContents(ReadFrom(config_.popupFile, popupAt));
+        if (!popups.empty()) d.popupText = popups.back();
+    }
     return d;
 }
 
