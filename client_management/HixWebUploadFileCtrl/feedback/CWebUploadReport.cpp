@@ -3,14 +3,9 @@
 #include <cstdint>
 #include <ctime>
 
-// The module's rapidjson settings come before any rapidjson header.
-#include "json/internal/RapidJsonConfig.h"
-
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include "feedback/CReportChannelBinding.h"
+#include "json/CHixJsonArray.h"
+#include "json/CHixJsonWrite.h"
 #include "log/ModuleLog.h"
 #include "module/HostServices.h"
 
@@ -36,54 +31,47 @@ constexpr int kValueString = 0;
 constexpr int kValueInteger = 2;
 constexpr int kValueInt64 = 10;
 
-using Value = rapidjson::Value;
-using Allocator = rapidjson::Document::AllocatorType;
-
-Value Text(const char* text, Allocator& allocator) { return Value(text, allocator); }
-Value Text(const std::string& text, Allocator& allocator) {
-    return Value(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
-}
-
-Value FieldObject(const char* name, int valueType, const char* valueMember, Value value, Allocator& allocator) {
-    Value field(rapidjson::kObjectType);
-    field.AddMember(Text("name", allocator), Text(name, allocator), allocator);
-    field.AddMember(Text("value_type", allocator), Value(valueType), allocator);
-    field.AddMember(Text(valueMember, allocator), value, allocator);
+// One field object: "name", "value_type" and the value member, in that order. Names and
+// texts are copied into the writer's pool.
+HixJsonValue FieldObject(const char* name, int valueType, const char* valueMember, HixJsonValue& value,
+                         HixJsonAllocator& allocator) {
+    HixJsonValue field(rapidjson::kObjectType);
+    field.AddMember(HixJsonValue("name", allocator), HixJsonValue(name, allocator), allocator);
+    field.AddMember(HixJsonValue("value_type", allocator), HixJsonValue(valueType), allocator);
+    field.AddMember(HixJsonValue(valueMember, allocator), value, allocator);
     return field;
 }
 
-}  // namespace
-
-std::string CWebUploadReport::BuildRecord(long long reportTime) const {
-    rapidjson::Document document;
-    document.SetObject();
-    Allocator& allocator = document.GetAllocator();
-    Value fields(rapidjson::kArrayType);
-    fields.PushBack(FieldObject("report_time", kValueInt64, "single_int64", Value(static_cast<int64_t>(reportTime)),
-                                allocator),
-                    allocator);
-    fields.PushBack(FieldObject("file_name", kValueString, "single_string", Text(fileName, allocator), allocator),
-                    allocator);
-    fields.PushBack(FieldObject("upload_url", kValueString, "single_string", Text(uploadUrl, allocator), allocator),
-                    allocator);
-    fields.PushBack(FieldObject("result", kValueInteger, "single_integer", Value(allowed ? 1 : 0), allocator),
-                    allocator);
-    document.AddMember(Text("fields", allocator), fields, allocator);
-
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    document.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
+HixJsonValue Text(const std::string& text, HixJsonAllocator& allocator) {
+    return HixJsonValue(text.data(), static_cast<rapidjson::SizeType>(text.size()), allocator);
 }
 
+void Append(CHixJsonArray& fields, HixJsonValue field) { fields.PushBack(field); }
+
+}  // namespace
+
 void CWebUploadReport::Report() {
-    const long long now = static_cast<long long>(std::time(nullptr));  // -1 when the clock cannot be read
-    const std::string json = BuildRecord(now);
+    CHixJsonWrite writer;
+    HixJsonAllocator& allocator = writer.GetMyAllocator();
+    CHixJsonArray fields(allocator);
+
+    // -1 when the clock cannot be read
+    HixJsonValue time(static_cast<int64_t>(std::time(nullptr)));
+    Append(fields, FieldObject("report_time", kValueInt64, "single_int64", time, allocator));
+    HixJsonValue file = Text(fileName, allocator);
+    Append(fields, FieldObject("file_name", kValueString, "single_string", file, allocator));
+    HixJsonValue url = Text(uploadUrl, allocator);
+    Append(fields, FieldObject("upload_url", kValueString, "single_string", url, allocator));
+    HixJsonValue result(allowed ? 1 : 0);
+    Append(fields, FieldObject("result", kValueInteger, "single_integer", result, allocator));
+    writer.AddObject("fields", fields);
+
+    const std::string json = writer.GetJson();
     const std::string record = hix::host::WideToUtf8(hix::host::Cp936ToWide(json));
 
-    NSFRAMEWORK::ReportResult result{};
-    CReportChannelBinding::Send(&result, kRecordTypeNames[kWebUploadLog], record.c_str());
-    const bool taken = result.code == 0;
+    NSFRAMEWORK::ReportResult answer{};
+    CReportChannelBinding::Send(&answer, kRecordTypeNames[kWebUploadLog], record.c_str());
+    const bool taken = answer.code == 0;
     HIX_LOG(30, L"CWebUploadReport::Report", L"reportlog is:%s, detail:%s", taken ? L"success" : L"fail",
             hix::host::Utf8ToWide(record).c_str());
 }

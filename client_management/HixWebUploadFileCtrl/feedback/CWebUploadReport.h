@@ -10,11 +10,8 @@ public:
     std::string fileName;   // the request's first uploaded file; empty when there is none (code page 936)
     bool allowed = false;   // the verdict was "upload allowed"
 
-    // Builds the record text and hands it to the report channel; logs whether the channel
-    // took it. Failures are only logged.
+    // Builds the record text (compact JSON with the four field objects, stamped with the
+    // current time) with the module's JSON writer and hands it to the report channel; logs
+    // whether the channel took it. Failures are only logged.
     void Report();
-
-    // The record text before the code-page conversion: compact JSON with the four field
-    // objects, stamped with reportTime.
-    std::string BuildRecord(long long reportTime) const;
 };
