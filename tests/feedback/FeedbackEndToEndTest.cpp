@@ -119,10 +119,6 @@ std::string* FeedbackEndToEndTest::folder_ = nullptr;
 HostEnvironment* FeedbackEndToEndTest::host_ = nullptr;
 void* FeedbackEndToEndTest::module_ = nullptr;
 
-#define SKIP_WITHOUT_PIPELINE(verdict)                                                              \
-    if ((verdict) == DLPSUBMODULE::kVerdictNotHandled && host_->Reports().empty())                   \
-    GTEST_SKIP() << "this build of the module does not decide upload requests yet"
-
 std::string FieldOf(const std::string& record, const char* name) {
     const std::string marker = std::string("\"name\":\"") + name + "\",";
     const size_t at = record.find(marker);
@@ -133,7 +129,6 @@ std::string FieldOf(const std::string& record, const char* name) {
 TEST_F(FeedbackEndToEndTest, ForbiddenUploadLeavesOneRecordAndOneWindow) {
     Policy(nullptr);
     const uint32_t verdict = Upload(MultipartRequest("files.example.com", {{"plan.docx", std::string(kOneMiB + 1, 'x')}}));
-    SKIP_WITHOUT_PIPELINE(verdict);
     EXPECT_EQ(DLPSUBMODULE::kVerdictForbidden, verdict);
 
     const auto reports = host_->Reports();
@@ -155,7 +150,6 @@ TEST_F(FeedbackEndToEndTest, ForbiddenUploadLeavesOneRecordAndOneWindow) {
 TEST_F(FeedbackEndToEndTest, AllowedUploadLeavesOneRecordAndNoWindow) {
     Policy([](HostConfig& c) { c.SetInt64("net_protection.web_upload.large_file.permit", 1); });
     const uint32_t verdict = Upload(MultipartRequest("files.example.com", {{"plan.docx", std::string(kOneMiB + 1, 'x')}}));
-    SKIP_WITHOUT_PIPELINE(verdict);
     EXPECT_EQ(DLPSUBMODULE::kVerdictAllowed, verdict);
     const auto reports = host_->Reports();
     ASSERT_EQ(1u, reports.size());
@@ -167,7 +161,6 @@ TEST_F(FeedbackEndToEndTest, LaterForbiddenFileIsReportedUnderTheFirstName) {
     Policy(nullptr);
     const uint32_t verdict = Upload(MultipartRequest(
         "files.example.com", {{"notes.txt", "hello"}, {"plan.docx", std::string(kOneMiB + 1, 'x')}}));
-    SKIP_WITHOUT_PIPELINE(verdict);
     EXPECT_EQ(DLPSUBMODULE::kVerdictForbidden, verdict);
     const auto reports = host_->Reports();
     ASSERT_EQ(1u, reports.size());
@@ -181,7 +174,6 @@ TEST_F(FeedbackEndToEndTest, MessageOffOrPermissionRefusedShowsNoWindow) {
     const std::string request = MultipartRequest("files.example.com", {{"plan.docx", std::string(kOneMiB + 1, 'x')}});
     Policy([](HostConfig& c) { c.SetBool("net_protection.web_upload.message.enabled", false); });
     uint32_t verdict = Upload(request);
-    SKIP_WITHOUT_PIPELINE(verdict);
     EXPECT_EQ(DLPSUBMODULE::kVerdictForbidden, verdict);
     EXPECT_EQ(1u, host_->Reports().size());
     EXPECT_TRUE(host_->PopupEvents().empty());
