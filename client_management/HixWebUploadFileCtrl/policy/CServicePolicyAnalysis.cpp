@@ -8,6 +8,7 @@
 #include "json/internal/JsonLookup.h"
 #include "log/ModuleLog.h"
 #include "module/HostServices.h"
+#include "module/SimpleString.h"
 #include "platform/Platform.h"
 
 using hix::host::Cp936ToWide;
@@ -22,28 +23,6 @@ constexpr const char* kSection = "client_management";
 constexpr const wchar_t* kAnalysisPolicy = L"CServicePolicyAnalysis::AnalysisPolicy";
 // The white-list parse logs under the name MSVC gives the lambda it was written as.
 constexpr const wchar_t* kWhiteListParse = L"CServicePolicyAnalysis::AnalysisPolicy::<lambda_1>::operator ()";
-
-// Out-parameter of the string reads: the service assigns the text through it.
-class SettingsText final : public NSFRAMEWORK::ISimpleString {
-public:
-    void HIX_ROF_CALL Assign(const char* bytes, uint32_t length) override {
-        try {
-            if (bytes) text.assign(bytes, length);
-            else text.clear();
-        } catch (...) {
-            text.clear();
-        }
-    }
-    void HIX_ROF_CALL AssignText(const char* value) override {
-        try {
-            if (value) text.assign(value);
-            else text.clear();
-        } catch (...) {
-            text.clear();
-        }
-    }
-    std::string text;
-};
 
 // One run's calls into the settings service. The error record is shared by the run's calls
 // and not cleared before each of them (the service writes the code of every read).
@@ -66,17 +45,17 @@ public:
         return true;
     }
     bool GetString(const char* key, std::string& value) {
-        SettingsText out;
+        NSFRAMEWORK::SimpleString out;
         settings_.GetStringValue(&error_, kSection, key, &out, 0);
         if (!Succeeded()) return false;
-        value.swap(out.text);
+        value.swap(out.String());
         return true;
     }
     bool GetJson(const char* key, std::string& value) {
-        SettingsText out;
+        NSFRAMEWORK::SimpleString out;
         settings_.GetJsonValue(&error_, kSection, key, &out, 0);
         if (!Succeeded()) return false;
-        value.swap(out.text);
+        value.swap(out.String());
         return true;
     }
 
