@@ -11,14 +11,9 @@
 #include <string>
 
 #include "HttpRequestReader.h"
+#include "HttpResponse.h"
 
 namespace hixcli {
-
-struct HttpResponse {
-    int status = 200;
-    std::string contentType = "text/html; charset=utf-8";
-    std::string body;
-};
 
 class UploadServer {
 public:
@@ -48,8 +43,5 @@ private:
     class Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-// "HTTP/1.1 413 Payload Too Large" and the like.
-const char* StatusText(int status);
 
 }  // namespace hixcli
