@@ -1,80 +1,13 @@
 #include "HostSession.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
-#include <fstream>
-
-#include <rapidjson/document.h>
 
 #include "DecisionLog.h"
+#include "RecordTail.h"
 #include "hixhost/HostEnvironment.h"
 #include "module/DlpModuleKit.h"
 
 namespace hixcli {
-
-uint64_t FileSize(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0) return 0;
-    return static_cast<uint64_t>(st.st_size);
-}
-
-std::string ReadFrom(const std::string& path, uint64_t offset) {
-    if (path.empty()) return std::string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::string();
-    in.seekg(0, std::ios::end);
-    std::streamoff end = in.tellg();
-    if (end <= static_cast<std::streamoff>(offset)) return std::string();
-    in.seekg(static_cast<std::streamoff>(offset));
-    std::string bytes(static_cast<std::size_t>(end - static_cast<std::streamoff>(offset)), '\0');
-    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
-namespace {
-
-void CollectContents(const rapidjson::Value& v, std::vector<std::string>& out, int depth) {
-    if (depth > 8) return;
-    if (v.IsObject()) {
-        for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
-            if (it->value.IsString() && std::string(it->name.GetString()) == "content")
-                out.emplace_back(it->value.GetString(), it->value.GetStringLength());
-            else
-                CollectContents(it->value, out, depth + 1);
-        }
-    } else if (v.IsArray()) {
-        for (const auto& e : v.GetArray()) CollectContents(e, out, depth + 1);
-    } else if (v.IsString() && v.GetStringLength() > 1 && v.GetString()[0] == '{') {
-        // A record that carries the window description as text.
-        rapidjson::Document inner;
-        inner.Parse(v.GetString(), v.GetStringLength());
-        if (!inner.HasParseError()) CollectContents(inner, out, depth + 1);
-    }
-}
-
-}  // namespace
-
-std::vector<std::string> PopupContents(const std::string& text) {
-    std::vector<std::string> out;
-    rapidjson::Document whole;
-    whole.Parse(text.c_str(), text.size());
-    if (!whole.HasParseError()) {
-        CollectContents(whole, out, 0);
-        return out;
-    }
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        rapidjson::Document line;
-        line.Parse(text.c_str() + start, end - start);
-        if (!line.HasParseError()) CollectContents(line, out, 0);
-        start = end + 1;
-    }
-    return out;
-}
 
 HostSession::HostSession() = default;
 HostSession::~HostSession() { Close(); }

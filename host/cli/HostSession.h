@@ -50,10 +50,4 @@ private:
     std::mutex lock_;
 };
 
-// Bytes of a file from offset on; empty when it cannot be read.
-std::string ReadFrom(const std::string& path, uint64_t offset);
-uint64_t FileSize(const std::string& path);
-// The "content" texts of the window descriptions in a pop-up record text.
-std::vector<std::string> PopupContents(const std::string& text);
-
 }  // namespace hixcli

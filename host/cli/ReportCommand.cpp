@@ -5,7 +5,7 @@
 
 #include "CommandLine.h"
 #include "HostConfig.h"
-#include "HostSession.h"
+#include "RecordTail.h"
 #include "ReportRecords.h"
 
 namespace hixcli {
