@@ -2,7 +2,9 @@
 // the agent loads it, and driven through the raw slots of its IDlpModule face.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "PolicyHost.h"
 #include "module/HixAbi.h"
@@ -65,6 +67,32 @@ TEST_F(FlagWord, OffFromTheStart) {
     ASSERT_NE(module, nullptr);
     EXPECT_TRUE(CallSlot<bool>(module, kModuleInit));
     EXPECT_EQ(CallSlot<uint64_t>(module, kGetFilterFlags), 1u);
+    CallSlot<void>(module, kRelease);
+}
+
+// The host may read the word at any moment: while an enabled policy is read again it keeps
+// showing protection on, never the bare reset value of a reload in progress.
+TEST_F(FlagWord, ReloadNeverShowsProtectionOffInPassing) {
+    Apply();
+    void* module = Create();
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(CallSlot<bool>(module, kModuleInit));
+    ASSERT_EQ(CallSlot<uint64_t>(module, kGetFilterFlags), kProtectionOn);
+
+    std::atomic<bool> done{false};
+    std::thread reloader([&] {
+        for (int i = 0; i < 200; ++i) CallSlot<bool>(module, kOnModulePolicy, uint32_t{1}, static_cast<const char*>("{}"));
+        done = true;
+    });
+    long reads = 0;
+    long other = 0;
+    while (!done.load()) {
+        ++reads;
+        if (CallSlot<uint64_t>(module, kGetFilterFlags) != kProtectionOn) ++other;
+    }
+    reloader.join();
+    EXPECT_EQ(other, 0) << "of " << reads << " reads";
+    EXPECT_EQ(CallSlot<uint64_t>(module, kGetFilterFlags), kProtectionOn);
     CallSlot<void>(module, kRelease);
 }
 

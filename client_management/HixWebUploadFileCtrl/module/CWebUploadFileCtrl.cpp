@@ -39,14 +39,20 @@ void CWebUploadFileCtrl::InitOnce() {
     initialised.store(true);
 }
 
+// The word is worked out aside and stored in one step: the host, which reads it at any
+// moment, sees the word of the previous read until this one is done, never the bare reset
+// value in between. Reloads run one at a time, so the word follows the last policy read.
 void CWebUploadFileCtrl::ReloadPolicy() {
-    ResetFilterFlags();
+    std::lock_guard<std::mutex> guard(reloadLock);
     policyAnalysis.AnalysisPolicy();
     WebUploadPolicy policy;
     policyAnalysis.GetPolicy(policy);
+    uint64_t word = 1;  // the reset value
     if (policy.enabled) {
-        for (int32_t flag : kProtectionFlags) AddFilterFlags(&flag);
+        // Sign-extended, as AddFilterFlags does.
+        for (int32_t flag : kProtectionFlags) word |= static_cast<uint64_t>(static_cast<int64_t>(flag));
     }
+    filterFlags.store(word);
 }
 
 bool CWebUploadFileCtrl::OnModulePolicy(uint32_t type, const char* text) {

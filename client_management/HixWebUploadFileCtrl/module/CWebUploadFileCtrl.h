@@ -34,7 +34,8 @@ public:
     // service, the first policy read. Runs once even when first called from several
     // threads at the same time; later calls return at once.
     void Init();
-    // Re-reads the policy and recomputes the filter-flag word.
+    // Re-reads the policy and recomputes the filter-flag word (1, or 0x3013 while the
+    // policy is enabled).
     void ReloadPolicy();
 
 private:
@@ -44,6 +45,7 @@ private:
     CWebUploadBiz biz;
     std::atomic<bool> initialised{false};
     std::once_flag initOnce;
+    std::mutex reloadLock;  // one ReloadPolicy at a time
 };
 
 // Allocates a module object without throwing; null when memory is short.
