@@ -164,9 +164,13 @@ std::string CHttpParser::ExtractFileName(const std::string& value) {
     std::string disposition;
     std::vector<HeaderParameter> parameters;
     ParseHeaderParameters(value, disposition, parameters);
-    std::string name;
-    if (FindHeaderParameter(parameters, "filename", name)) return name;
-    if (FindHeaderParameter(parameters, "filename*", name)) return DecodeExtendedValue(name);
+    // A quoted name keeps its quotes: the name cleaning removes exactly those, so a name
+    // that itself begins with a slash, backslash or quote keeps that character.
+    if (const HeaderParameter* name = FindHeaderParameter(parameters, "filename")) {
+        return name->quoted ? "\"" + name->value + "\"" : name->value;
+    }
+    std::string extended;
+    if (FindHeaderParameter(parameters, "filename*", extended)) return DecodeExtendedValue(extended);
     return std::string();
 }
 
@@ -250,9 +254,9 @@ void CHttpParser::ClassifyBody() {
         isTextXml_ = true;
     } else if (EqualsNoCase(mediaType, std::string("multipart/form-data"))) {
         std::string parameter;
-        // A boundary with a NUL byte could not be matched as text; it is not usable.
-        if (FindHeaderParameter(parameters, "boundary", parameter) && !parameter.empty() &&
-            parameter.find('\0') == std::string::npos) {
+        // An empty boundary still makes the delimiter "--". One with a NUL byte could not be
+        // matched as text; it is not usable.
+        if (FindHeaderParameter(parameters, "boundary", parameter) && parameter.find('\0') == std::string::npos) {
             boundary_ = "--" + parameter;
             CreateMultipartState(boundary_.c_str());
             isMultipart_ = multipartState != nullptr;

@@ -66,8 +66,9 @@ public:
     // True when the multipart parser refused a byte of this request's body.
     bool MultipartStopped() const { return multipartStopped_; }
 
-    // The file name of a Content-Disposition value: its "filename" parameter, or the
-    // decoded "filename*" (RFC 5987) one when only that is given; empty without either.
+    // The file name of a Content-Disposition value: its "filename" parameter (a quoted one
+    // with its surrounding quotes, for the name cleaning to remove), or the decoded
+    // "filename*" (RFC 5987) one when only that is given; empty without either.
     static std::string ExtractFileName(const std::string& value);
 
 private:

@@ -31,6 +31,7 @@ void ParseHeaderParameters(const std::string& text, std::string& leading, std::v
             ++i;
             while (i < n && IsBlank(text[i])) ++i;
             if (i < n && text[i] == '"') {
+                parameter.quoted = true;
                 ++i;
                 while (i < n && text[i] != '"') {
                     if (text[i] == '\\' && i + 1 < n && text[i + 1] == '"') ++i;
@@ -49,12 +50,16 @@ void ParseHeaderParameters(const std::string& text, std::string& leading, std::v
     }
 }
 
-bool FindHeaderParameter(const std::vector<HeaderParameter>& parameters, const char* name, std::string& value) {
+const HeaderParameter* FindHeaderParameter(const std::vector<HeaderParameter>& parameters, const char* name) {
     for (const HeaderParameter& parameter : parameters) {
-        if (EqualsNoCase(parameter.name, std::string(name))) {
-            value = parameter.value;
-            return true;
-        }
+        if (EqualsNoCase(parameter.name, std::string(name))) return &parameter;
     }
-    return false;
+    return nullptr;
+}
+
+bool FindHeaderParameter(const std::vector<HeaderParameter>& parameters, const char* name, std::string& value) {
+    const HeaderParameter* parameter = FindHeaderParameter(parameters, name);
+    if (!parameter) return false;
+    value = parameter->value;
+    return true;
 }
