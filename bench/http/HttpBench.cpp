@@ -1,5 +1,6 @@
 // Pairs of benchmarks run in one process, so their ratios compare like with like:
-//   Multipart/*     50 MiB single-file body in 64 KiB runs, the file collected, vs memcpy
+//   Multipart/*     50 MiB single-file body in 64 KiB runs, the file collected by the
+//                   upload parser, vs memcpy of the body
 //   Md5/*           Md5Digest over 64 MiB vs OpenSSL EVP MD5
 //   Capture/*       a 1 KB GET with five headers through CHttpWebUploadParser vs bare
 //                   http_parser_execute with empty callbacks
@@ -40,39 +41,49 @@ const std::string& MultipartBody() {
     return body;
 }
 
-struct Collector {
-    std::string data;
+// The real collecting path: the multipart parser's data callbacks feed the upload
+// parser's own part collection, as request capture does, one request per iteration.
+struct Feed {
+    CHttpWebUploadParser* parser;
 };
 
 void BM_Multipart_Parse(benchmark::State& state) {
     const std::string& body = MultipartBody();
     MultipartParserSettings settings{};
     settings.onPartData = [](MultipartParserState* p, const char* at, size_t n) {
-        static_cast<Collector*>(p->userData)->data.append(at, n);
-        return 0;
+        return static_cast<Feed*>(p->userData)->parser->OnFilePartData(at, n);
     };
+    settings.onHeadersComplete = [](MultipartParserState* p) {
+        return static_cast<Feed*>(p->userData)->parser->OnFileName("big.bin");
+    };
+    settings.onPartDataEnd = [](MultipartParserState* p) {
+        return static_cast<Feed*>(p->userData)->parser->OnFilePartEnd();
+    };
+    CHttpWebUploadParser upload;
+    Feed feed{&upload};
     for (auto _ : state) {
-        Collector collector;
-        collector.data.reserve(body.size());
-        MultipartParserState* parser = MultipartParserInit(kDelimiter.c_str(), &settings, &collector);
+        upload.BeginRequest();
+        MultipartParserState* parser = MultipartParserInit(kDelimiter.c_str(), &settings, &feed);
         for (size_t at = 0; at < body.size(); at += kRun) {
             const size_t n = std::min(kRun, body.size() - at);
             MultipartParserExecute(parser, body.data() + at, n);
         }
         MultipartParserFree(parser);
-        std::string file = std::move(collector.data);  // the record takes the bytes by move
-        benchmark::DoNotOptimize(file.data());
-        if (file.size() != kFileSize) state.SkipWithError("wrong file size");
+        const std::vector<UploadFile>& files = upload.Files();
+        if (files.size() != 1 || files[0].fileData.size() != kFileSize) state.SkipWithError("wrong file");
+        benchmark::DoNotOptimize(files.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }
 
+// memcpy of the same bytes into a destination that stays allocated across iterations.
 void BM_Multipart_Memcpy(benchmark::State& state) {
     const std::string& body = MultipartBody();
+    std::string copy(body.size(), '\0');
     for (auto _ : state) {
-        std::string copy(body.size(), '\0');  // a fresh destination, as the collected file is
         std::memcpy(&copy[0], body.data(), body.size());
         benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }
