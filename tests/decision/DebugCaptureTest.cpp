@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -100,8 +101,23 @@ TEST(DebugCapture, SettingsFolderInsteadOfFileAndProtectionOff) {
 }
 
 #ifndef _WIN32
-// On Linux the capture folder can be pointed anywhere and the file mode read back.
-TEST(DebugCapture, CaptureFileIsPrivate) {
+// On Linux the capture folder can be pointed anywhere and the file mode read back (wine keeps
+// no DACL that a program sets: it answers one made up from the file's mode).
+namespace {
+
+std::string Mode(const std::filesystem::path& file) {
+    struct stat st {};
+    if (stat(file.string().c_str(), &st) != 0) return "unreadable";
+    char bits[8];
+    std::snprintf(bits, sizeof bits, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+    return bits;
+}
+
+}  // namespace
+
+// A capture can hold passwords and cookies: a new file, and an existing one of the same name
+// that the capture truncates, end up readable and writable by their owner only.
+TEST(DebugCapture, CaptureFilesArePrivate) {
     auto host = NewHost();
     CaptureFolder capture(*host);
     decision::WriteSettingsFile(*host, "[Debug]\r\nMode=3\r\n");
@@ -109,9 +125,21 @@ TEST(DebugCapture, CaptureFileIsPrivate) {
     host->Deliver(decision::GetRequest());
     auto files = capture.Files();
     ASSERT_EQ(files.size(), 1u);
-    struct stat st {};
-    ASSERT_EQ(stat((capture.Folder() / files.begin()->first).string().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string first = files.begin()->first;
+    EXPECT_EQ(Mode(capture.Folder() / first), "600");
+
+    // The next number's file already exists, open to everyone and longer than the request.
+    const std::string prefix = "http_" + std::to_string(hix::platform::CurrentProcessId()) + "_";
+    const uint32_t next = static_cast<uint32_t>(std::stoul(first.substr(prefix.size()))) + 1;
+    const std::filesystem::path existing = capture.Folder() / CaptureFolder::Name(next);
+    std::ofstream(existing, std::ios::binary) << std::string(5000, 'x');
+    chmod(existing.string().c_str(), 0666);
+    const std::string request = decision::GetRequest("second.example.com");
+    host->Deliver(request);
+    files = capture.Files();
+    ASSERT_EQ(files.count(CaptureFolder::Name(next)), 1u);
+    EXPECT_EQ(files[CaptureFolder::Name(next)], request);
+    EXPECT_EQ(Mode(existing), "600");
 }
 
 TEST(DebugCapture, NoApplicationDataFolder) {
