@@ -30,6 +30,7 @@ bool HostConfig::Load(const std::string& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot read the host configuration " + file + ": " + std::strerror(errno);
+        if (file == DefaultPath()) error += " (make demo lays it out; or name one with --config)";
         return false;
     }
     std::ostringstream all;
