@@ -72,3 +72,41 @@ TEST(Concurrency, UploadsDuringPolicyNotifications) {
     EXPECT_EQ(host.LogLinesWith("large file upload forbidden").size(), static_cast<size_t>(forbiddenLarge));
     EXPECT_GT(verdictCounts[2].load(), 0);
 }
+
+// Uninit while uploads are being inspected: it waits for the inspection in progress, so the
+// engine is never called after it is freed. Each upload is cleared by the engine or, once
+// the engine is gone, forbidden; none after the unload is cleared.
+TEST(Concurrency, UninitDuringInspections) {
+    DecisionHost host("concurrency-uninit");
+    host.InstallEngine();
+    host.SetPolicy(true);
+    DLPSUBMODULE::IDlpModule* module = host.StartModule();
+    const std::string upload = MultipartRequest({{"doc.bin", Bytes(70000, 3)}});
+
+    constexpr int kThreads = 4;
+    constexpr int kRequests = 30;
+    std::atomic<bool> unloaded{false};
+    std::atomic<int> started{0};
+    std::atomic<int> unexpected{0};
+    std::atomic<int> clearedAfterUnload{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t) {
+        senders.emplace_back([&] {
+            for (int i = 0; i < kRequests; ++i) {
+                const bool wasUnloaded = unloaded.load();
+                int32_t v = host.Deliver(upload, "192.0.2.8", 443);
+                started++;
+                if (v != 1 && v != 2) unexpected++;
+                if (wasUnloaded && v == 1) clearedAfterUnload++;
+            }
+        });
+    }
+    while (started.load() < kThreads * kRequests / 3) std::this_thread::yield();
+    module->Uninit();
+    unloaded = true;
+    for (auto& s : senders) s.join();
+
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(clearedAfterUnload.load(), 0);
+    EXPECT_EQ(host.Deliver(upload), 2);
+}
