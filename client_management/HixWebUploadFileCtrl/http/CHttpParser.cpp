@@ -161,9 +161,11 @@ int CHttpParser::OnPartDataEnd(MultipartParserState*) {
 int CHttpParser::OnPartBodyEnd(MultipartParserState*) { return 0; }
 
 std::string CHttpParser::ExtractFileName(const std::string& value) {
-    std::string disposition;
+    // Every ";"-separated piece is read as a parameter, the first one too: a value that
+    // begins with its file name ("filename=x; name=f") still names the part.
+    std::string none;
     std::vector<HeaderParameter> parameters;
-    ParseHeaderParameters(value, disposition, parameters);
+    ParseHeaderParameters(";" + value, none, parameters);
     // A quoted name keeps its quotes: the name cleaning removes exactly those, so a name
     // that itself begins with a slash, backslash or quote keeps that character.
     if (const HeaderParameter* name = FindHeaderParameter(parameters, "filename")) {
