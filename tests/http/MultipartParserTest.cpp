@@ -134,6 +134,22 @@ TEST(MultipartParser, SameEventsAtEverySplitAndByteByByte) {
     }
 }
 
+// Long part data: one data event however long the stretch, with look-alikes and the
+// closing delimiter at and around every 64 KiB of data, fed whole and in odd runs.
+TEST(MultipartParser, LongDataWithDelimitersNearEveryStretchEdge) {
+    const std::string lookAlike = "\r\n--AaB03";
+    for (size_t length : {65535u, 65536u, 65537u, 65546u, 131072u, 200000u}) {
+        std::string data(length, 'q');
+        for (size_t at = 65536 - 12; at + lookAlike.size() <= length; at += 65536 - 5)
+            data.replace(at, lookAlike.size(), lookAlike);
+        data[length / 3] = '\r';
+        const std::string body = kDelim + "\r\nX: y\r\n\r\n" + data + "\r\n" + kDelim + "--";
+        const std::vector<std::string> expected = {"B", "FX", "Vy", "H", "D" + data, "E", "Z"};
+        EXPECT_EQ(Feed(kDelim, body, {}).events, expected) << length;
+        EXPECT_EQ(Feed(kDelim, body, {1000, 65537, 65550, 131100, body.size() - 5}).events, expected) << length;
+    }
+}
+
 TEST(MultipartParser, RefusesUnknownStateAndEndIgnoresTheRest) {
     Log log;
     MultipartParserState* parser = MultipartParserInit("--b", &kLogSettings, &log);

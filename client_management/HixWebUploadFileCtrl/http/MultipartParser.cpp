@@ -7,6 +7,8 @@ namespace {
 
 constexpr char kCR = 13;
 constexpr char kLF = 10;
+// Longest stretch of part data scanned before it is delivered.
+constexpr size_t kDataSlice = 64u << 10;
 
 }  // namespace
 
@@ -161,10 +163,13 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
         case kMultipartPartData: {
             // Scan for a CR that may begin CR LF delimiter; a CR followed, within this run,
             // by bytes that cannot continue a delimiter line is data and does not break the run.
+            // The scan covers one slice at a time: the slice is handed on while it is still
+            // in cache, so a consumer that copies it does not read it from memory again.
+            const size_t sliceEnd = length - i > kDataSlice ? i + kDataSlice : length;
             size_t scan = i;
             size_t cr = length;
-            while (scan < length) {
-                const void* found = std::memchr(data + scan, kCR, length - scan);
+            while (scan < sliceEnd) {
+                const void* found = std::memchr(data + scan, kCR, sliceEnd - scan);
                 if (!found) break;
                 const size_t k = static_cast<size_t>(static_cast<const char*>(found) - data);
                 size_t mismatch = 0;  // 0: could still be a delimiter line
@@ -187,6 +192,12 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
                     break;
                 }
                 scan = mismatch;  // the byte that did not fit is looked at again as data
+            }
+            if (cr == length && sliceEnd < length) {
+                // No delimiter can start in this slice; the data goes on in the next one.
+                if (!emitData(data + mark, sliceEnd - mark, true)) return sliceEnd - 1;
+                i = mark = sliceEnd;
+                break;
             }
             if (cr == length) {
                 p->flags |= kMultipartLastByte;
