@@ -276,6 +276,13 @@ int main(int argc, char** argv) {
     Deliver(g_fixture->inspecting, g_fixture->upload);
     const long long peakExtra = g_peak.load() - base;
     Deliver(g_fixture->inspecting, g_fixture->get);
+    // The parser keeps the storage of the file it collected for the next upload: what stays
+    // allocated after the request, and the peak of a second upload that reuses it.
+    const long long held = g_current.load() - base;
+    g_peak = g_current.load();
+    Deliver(g_fixture->inspecting, g_fixture->upload);
+    const long long secondPeakExtra = g_peak.load() - base;
+    Deliver(g_fixture->inspecting, g_fixture->get);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -293,5 +300,9 @@ int main(int argc, char** argv) {
         std::printf("  DoPolicy 1 KB GET / bare http_parser_execute          = %.3f  (target <= 3)\n", get / bare);
     std::printf("  peak extra memory deciding 50 MiB / file size         = %.3f  (target <= 1.10; counting operator new)\n",
                 static_cast<double>(peakExtra) / static_cast<double>(kFileSize));
+    std::printf("  held after the request / file size                    = %.3f  (spare storage kept for the next upload)\n",
+                static_cast<double>(held) / static_cast<double>(kFileSize));
+    std::printf("  peak extra of a second upload (held included) / size  = %.3f\n",
+                static_cast<double>(secondPeakExtra) / static_cast<double>(kFileSize));
     return 0;
 }
