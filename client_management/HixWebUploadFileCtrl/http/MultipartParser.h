@@ -47,7 +47,8 @@ enum MultipartStateCode : uint8_t {
 // flags bits.
 constexpr uint32_t kMultipartLastByte = 0x1;  // the byte being processed ends the current run
 // Set while a header name, header value or data callback delivers a piece that the run's
-// end cut off: the next run continues the same name, value or data.
+// end cut off: the next run continues the same name, value or data. Long part data is also
+// delivered in stretches of at most 64 KiB, each but the last with this flag set.
 constexpr uint32_t kMultipartPieceContinues = 0x2;
 
 // One allocation: this record, the NUL-terminated delimiter copy and the held-back buffer.
