@@ -155,6 +155,15 @@ TEST_F(PipelineTest, RequestsThatAreNotDecided) {
         EXPECT_EQ(host_->Host().Reports().size(), c.verdict == 0 ? 0u : 1u);
         EXPECT_TRUE(host_->Host().PopupDescriptions().empty());
     }
+    // A buffer in which no request begins (garbage, an empty one) after an upload carries
+    // none of that upload's facts: it is not decided and not reported.
+    for (const std::string& stale : {std::string("\x01\x02 not a request"), std::string()}) {
+        SCOPED_TRACE("no request after an upload");
+        EXPECT_EQ(host_->Deliver(MultipartRequest({{"a.bin", kSensitive}})), 2);
+        host_->ClearRecords();
+        EXPECT_EQ(host_->Deliver(stale), 0);
+        EXPECT_TRUE(host_->Host().Reports().empty());
+    }
     // Kind 2 is the same as kind 1; protection off decides nothing.
     EXPECT_EQ(host_->Deliver(MultipartRequest({{"a.bin", kSensitive}}), "192.0.2.1", 80, 2, 2), 2);
     host_->SetPolicy(false);
