@@ -31,6 +31,12 @@ void Statement(int level, int line, const wchar_t* function, const wchar_t* form
     const int errorNumber = errno;
     const uint32_t lastError = platform::GetLastErrorCode();
     try {
+        // A line below the threshold writes nothing and its stream holds nothing, so it is
+        // dropped before any buffer is taken or formatted: every request passes the level-25
+        // entry line.
+        CLogSettings& settings = CLogSettings::Instance();
+        settings.LoadLogSettings();
+        if (level < settings.LogLevel()) return;
         std::unique_ptr<wchar_t[]> buffer(new (std::nothrow) wchar_t[kStatementUnits]());
         if (!buffer) return;
         // The message format goes in as text; its directives are resolved by the second
@@ -39,7 +45,6 @@ void Statement(int level, int line, const wchar_t* function, const wchar_t* form
                             format ? format : L"", static_cast<int>(lastError), errorNumber);
         {
             Base::CSmartStream stream(level);
-            CLogSettings::Instance().LoadLogSettings();
             va_list args;
             va_start(args, format);
             CModuleLog::WriteLogLine(level, buffer.get(), args);
