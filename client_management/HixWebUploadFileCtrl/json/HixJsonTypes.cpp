@@ -17,7 +17,7 @@ template bool HixJsonValue::EraseMember<HixJsonAllocator>(const HixJsonValue&);
 template bool HixJsonValue::RemoveMember<HixJsonAllocator>(const HixJsonValue&);
 template bool HixJsonValue::StringEqual<HixJsonAllocator>(const HixJsonValue&) const;
 template bool HixJsonValue::operator!=<HixJsonAllocator>(const HixJsonValue&) const;
-template HixJsonValue::GenericValue<bool>(bool, void*);
+template HixJsonValue::GenericValue(bool, void*);
 template HixJsonDocument& HixJsonDocument::ParseStream<0u, HixUtf8, EncodedInputStream<HixUtf8, MemoryStream>>(
     EncodedInputStream<HixUtf8, MemoryStream>&);
 template HixJsonDocument& HixJsonDocument::ParseStream<0u, HixUtf8, GenericStringStream<HixUtf8>>(
