@@ -1,6 +1,6 @@
 // The fingerprint database of the stand-alone content engine "Kestrum.dll".
 //
-// A plain text file, one record per line (see docs/engine.md):
+// A plain text file, one record per line (see the README, "Content engine"):
 //
 //   # comment
 //   default <count>

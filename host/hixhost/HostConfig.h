@@ -1,6 +1,6 @@
 // The host configuration: one JSON document that sets the folders and record files, every
 // settings value, the pop-up, report and signature behaviour, and which libraries, services
-// and interfaces are present. docs/host-configuration.md describes every member.
+// and interfaces are present. The README ("Host configuration") describes every member.
 //
 // HostConfig builds or reads that document; HostEnvironment hands it to the framework
 // libraries. Setters return *this so that calls chain.
