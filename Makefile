@@ -14,6 +14,9 @@ JOBS   ?= $(shell nproc)
 CMAKE  ?= cmake
 CTEST  ?= ctest
 CONFIG ?= RelWithDebInfo
+# The sanitizer builds are compiled without optimisation: a third of the compile time, and
+# the checks see every access as written.
+SANITIZER_CONFIG ?= Debug
 
 NATIVE_DIR := $(ROOT)/build-native
 ASAN_DIR   := $(ROOT)/build-asan
@@ -45,7 +48,7 @@ build-native: deps
 	$(CMAKE) --build $(NATIVE_DIR) -j $(JOBS)
 
 build-asan: deps
-	@test -f $(ASAN_DIR)/build.ninja || $(CONFIGURE) -B $(ASAN_DIR) -DHIX_SANITIZE=ON -DHIX_BUILD_BENCH=OFF
+	@test -f $(ASAN_DIR)/build.ninja || $(CONFIGURE) -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=$(SANITIZER_CONFIG) -DHIX_SANITIZE=ON -DHIX_BUILD_BENCH=OFF
 	$(CMAKE) --build $(ASAN_DIR) -j $(JOBS)
 
 build-win: deps
@@ -54,7 +57,7 @@ build-win: deps
 	$(CMAKE) --build $(WIN_DIR) -j $(JOBS)
 
 build-tsan: deps
-	@test -f $(TSAN_DIR)/build.ninja || $(CONFIGURE) -B $(TSAN_DIR) -DHIX_TSAN=ON -DHIX_BUILD_BENCH=OFF
+	@test -f $(TSAN_DIR)/build.ninja || $(CONFIGURE) -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=$(SANITIZER_CONFIG) -DHIX_TSAN=ON -DHIX_BUILD_BENCH=OFF
 	$(CMAKE) --build $(TSAN_DIR) -j $(JOBS)
 
 test-native: build-native
