@@ -7,6 +7,11 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 if(HIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # rapidjson 1.1.0's internal stack adds an offset to its null buffer before its first
+  # allocation; clang's pointer-overflow check stops on that inside the dependency.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fno-sanitize=pointer-overflow)
+  endif()
 endif()
 if(HIX_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "PolicyHost.h"
+#include "module/DlpModuleKit.h"
 #include "module/HixAbi.h"
 
 namespace {
@@ -27,9 +28,9 @@ protected:
         if (!host_->ModuleHandle()) {
             EXPECT_TRUE(host_->LoadModule(&error)) << error;
         }
-        auto create = host_->ModuleFunction<void* (*)()>("CreateDlpModule");
+        auto create = host_->ModuleFunction<DLPSUBMODULE::CreateDlpModuleFn>(DLPSUBMODULE::kCreateDlpModuleExport);
         EXPECT_NE(create, nullptr);
-        return create ? create() : nullptr;
+        return create ? static_cast<void*>(create()) : nullptr;
     }
 };
 
