@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class InspectionTest : public ::testing::Test {
+class ContentQuestionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host_.reset(new DecisionHost(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -52,7 +52,7 @@ protected:
 
 }  // namespace
 
-TEST_F(InspectionTest, QuestionsPerFileSize) {
+TEST_F(ContentQuestionsTest, QuestionsPerFileSize) {
     host_->InstallEngine();
     host_->StartModule();
     ResetJournal();
@@ -81,7 +81,7 @@ TEST_F(InspectionTest, QuestionsPerFileSize) {
     }
 }
 
-TEST_F(InspectionTest, AnswersThatClearAndAnswersThatForbid) {
+TEST_F(ContentQuestionsTest, AnswersThatClearAndAnswersThatForbid) {
     host_->InstallEngine();
     const std::string sensitive = Bytes(70000, 1);
     host_->Register(sensitive, 0, "sensitive.bin");
@@ -106,7 +106,7 @@ TEST_F(InspectionTest, AnswersThatClearAndAnswersThatForbid) {
     }
 }
 
-TEST_F(InspectionTest, WithoutAnAcceptedEngineEveryInspectedFileIsForbidden) {
+TEST_F(ContentQuestionsTest, WithoutAnAcceptedEngineEveryInspectedFileIsForbidden) {
     struct Case {
         const char* what;
         bool install, pin, waive;
@@ -135,14 +135,14 @@ TEST_F(InspectionTest, WithoutAnAcceptedEngineEveryInspectedFileIsForbidden) {
     }
 }
 
-TEST_F(InspectionTest, NoProgramFolderNoEngineAndNoLine) {
+TEST_F(ContentQuestionsTest, NoProgramFolderNoEngineAndNoLine) {
     host_->Config().SetProgramFolder("");
     host_->StartModule();
     EXPECT_TRUE(host_->LogLinesWith("CheckSign").empty());
     EXPECT_EQ(Upload("a.bin", Bytes(100, 3)), 2);
 }
 
-TEST_F(InspectionTest, UninitUnloadsTheEngine) {
+TEST_F(ContentQuestionsTest, UninitUnloadsTheEngine) {
     host_->InstallEngine();
     DLPSUBMODULE::IDlpModule* module = host_->StartModule();
     ResetJournal();
