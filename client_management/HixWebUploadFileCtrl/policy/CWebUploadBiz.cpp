@@ -15,8 +15,6 @@ namespace {
 
 constexpr const wchar_t* kDecisionFunction = L"CWebUploadBiz::DoPolicy::<lambda_1>::operator ()";
 constexpr uint64_t kMebibyte = 1048576;
-constexpr unsigned kMethodPost = 3;
-constexpr unsigned kMethodPut = 4;
 
 // The capture counter: process-wide, increased before every capture file name is formed.
 // Only touched under the request lock.
@@ -61,7 +59,7 @@ void CWebUploadBiz::ReadSettings() {
     parser_.SetWebmailHosts(ReadWebmailHosts(path));
 
     std::wstring normalized = path;
-    NormalizePath(normalized, 4);
+    NormalizePath(normalized, kPathStripQuotes);
     uint32_t attributes = GetFileAttributesLong(normalized);
     if (attributes == hix::platform::kInvalidFileAttributes || (attributes & hix::platform::kFileAttributeDirectory))
         return;
@@ -214,7 +212,7 @@ void CWebUploadBiz::ShowMessage(const std::string& fileName, const std::string& 
 void CWebUploadBiz::WriteDebugData(const char* data, uint32_t length) {
     if (debugMode_ == 0 || data == nullptr || length == 0) return;
     if (debugMode_ == 1 && !parser_.IsMultipart() && !parser_.IsOctetStream()) return;
-    if (debugMode_ <= 2 && parser_.Method() != kMethodPost && parser_.Method() != kMethodPut) return;
+    if (debugMode_ <= 2 && parser_.Method() != HTTP_POST && parser_.Method() != HTTP_PUT) return;
 
     wchar_t appData[hix::platform::kMaxPath] = {};
     hix::platform::GetCommonAppDataFolder(appData, true);
