@@ -35,14 +35,9 @@ std::string DecodeExtendedValue(const std::string& value) {
     std::string bytes;
     const std::string encoded = value.substr(second + 1);
     for (size_t i = 0; i < encoded.size(); ++i) {
-        auto hex = [](char c) -> int {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            return -1;
-        };
         if (encoded[i] == '%' && i + 2 < encoded.size()) {
-            const int hi = hex(encoded[i + 1]), lo = hex(encoded[i + 2]);
+            const int hi = HexDigitValue(static_cast<unsigned char>(encoded[i + 1]));
+            const int lo = HexDigitValue(static_cast<unsigned char>(encoded[i + 2]));
             if (hi >= 0 && lo >= 0) {
                 bytes.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;

@@ -7,13 +7,6 @@
 
 namespace {
 
-int HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 int LeadingOnes(unsigned char c) {
     int n = 0;
     while (n < 8 && (c & (0x80u >> n)) != 0) ++n;
@@ -63,6 +56,13 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 }  // namespace
 
+int HexDigitValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 std::string UrlDecode(const std::string& text) {
     std::string out;
     const size_t n = text.size();
@@ -70,8 +70,8 @@ std::string UrlDecode(const std::string& text) {
     for (size_t i = 0; i < n; ++i) {
         const char c = text[i];
         if (c == '%' && i + 2 < n) {
-            const int hi = HexValue(static_cast<unsigned char>(text[i + 1]));
-            const int lo = HexValue(static_cast<unsigned char>(text[i + 2]));
+            const int hi = HexDigitValue(static_cast<unsigned char>(text[i + 1]));
+            const int lo = HexDigitValue(static_cast<unsigned char>(text[i + 2]));
             if (hi >= 0 && lo >= 0 && !(hi == 15 && lo == 15)) {
                 out.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// Value of one hexadecimal digit (either letter case), or -1 for any other byte.
+int HexDigitValue(unsigned char c);
+
 // Percent decoding: "%XY" with two hexadecimal digits becomes the byte (except 0xFF, which
 // stays as text), "+" becomes a space, everything else is copied.
 std::string UrlDecode(const std::string& text);
