@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The module's rapidjson settings come before any rapidjson header.
+// Stops the build when the module's rapidjson settings are not given for this file.
 #include "json/internal/RapidJsonConfig.h"
 
 #include <rapidjson/prettywriter.h>
