@@ -46,7 +46,7 @@ std::string DecodeExtendedValue(const std::string& value) {
         }
         bytes.push_back(encoded[i]);
     }
-    if (EqualsNoCase(charset, std::string("ISO-8859-1"))) {
+    if (EqualsNoCase(charset, "ISO-8859-1")) {
         std::string utf8;
         for (char c : bytes) {
             const unsigned char u = static_cast<unsigned char>(c);
@@ -128,7 +128,7 @@ int CHttpParser::OnPartHeaderValue(MultipartParserState* parser, const char* dat
     partValueContinues_ = (parser->flags & kMultipartPieceContinues) != 0;
     if (handler_) handler_->OnRawHeaderValue(data, length);
     if (partValueContinues_) return 0;  // the rest of the value comes with the next run
-    if (EqualsNoCase(headerField_, std::string("Content-Disposition")) && handler_) {
+    if (EqualsNoCase(headerField_, "Content-Disposition") && handler_) {
         handler_->OnFileName(ExtractFileName(headerValue_));
     }
     headerField_.clear();
@@ -218,7 +218,7 @@ int CHttpParser::OnHeadersComplete(http_parser*) {
 
 void CHttpParser::ProcessHeader() {
     if (headerValue_.empty()) return;
-    if (EqualsNoCase(headerField_, std::string("Host"))) {
+    if (EqualsNoCase(headerField_, "Host")) {
         host_ = headerValue_;
         for (const std::string& webmail : webmailHosts_) {
             if (!webmail.empty() && host_.find(webmail) != std::string::npos) isWebmailHost_ = true;
@@ -226,11 +226,11 @@ void CHttpParser::ProcessHeader() {
         if (isWebmailHost_ && url_.find(kCreateFileCall) != std::string::npos && handler_) {
             handler_->OnLargeFileCreate();
         }
-    } else if (EqualsNoCase(headerField_, std::string("Content-Type"))) {
+    } else if (EqualsNoCase(headerField_, "Content-Type")) {
         contentType_ = headerValue_;
-    } else if (EqualsNoCase(headerField_, std::string("Content-Length"))) {
+    } else if (EqualsNoCase(headerField_, "Content-Length")) {
         contentLength_ = static_cast<int32_t>(std::atoi(headerValue_.c_str()));
-    } else if (EqualsNoCase(headerField_, std::string("Mail-Upload-name"))) {
+    } else if (EqualsNoCase(headerField_, "Mail-Upload-name")) {
         if (handler_) handler_->OnFileName(headerValue_);
     }
     headerField_.clear();
@@ -243,13 +243,13 @@ void CHttpParser::ClassifyBody() {
     std::string mediaType;
     std::vector<HeaderParameter> parameters;
     ParseHeaderParameters(contentType_, mediaType, parameters);
-    if (EqualsNoCase(mediaType, std::string("application/x-www-form-urlencoded"))) {
+    if (EqualsNoCase(mediaType, "application/x-www-form-urlencoded")) {
         isFormUrlEncoded_ = true;
-    } else if (EqualsNoCase(mediaType, std::string("application/octet-stream"))) {
+    } else if (EqualsNoCase(mediaType, "application/octet-stream")) {
         isOctetStream_ = true;
-    } else if (EqualsNoCase(mediaType, std::string("text/xml"))) {
+    } else if (EqualsNoCase(mediaType, "text/xml")) {
         isTextXml_ = true;
-    } else if (EqualsNoCase(mediaType, std::string("multipart/form-data"))) {
+    } else if (EqualsNoCase(mediaType, "multipart/form-data")) {
         std::string parameter;
         // An empty boundary still makes the delimiter "--". One with a NUL byte could not be
         // matched as text; it is not usable.

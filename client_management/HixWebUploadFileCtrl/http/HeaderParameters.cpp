@@ -52,7 +52,7 @@ void ParseHeaderParameters(const std::string& text, std::string& leading, std::v
 
 const HeaderParameter* FindHeaderParameter(const std::vector<HeaderParameter>& parameters, const char* name) {
     for (const HeaderParameter& parameter : parameters) {
-        if (EqualsNoCase(parameter.name, std::string(name))) return &parameter;
+        if (EqualsNoCase(parameter.name, name)) return &parameter;
     }
     return nullptr;
 }

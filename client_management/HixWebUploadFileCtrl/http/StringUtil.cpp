@@ -54,6 +54,17 @@ void AppendAnsiChar(uint32_t codePoint, std::string& out) {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+bool EqualsNoCaseBytes(const std::string& a, const char* b, size_t length) {
+    if (a.size() != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int HexDigitValue(unsigned char c) {
@@ -215,16 +226,9 @@ bool EqualsNoCase(const char* a, const char* b) {
     }
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
+bool EqualsNoCase(const std::string& a, const std::string& b) { return EqualsNoCaseBytes(a, b.c_str(), b.size()); }
+
+bool EqualsNoCase(const std::string& a, const char* b) { return b && EqualsNoCaseBytes(a, b, std::strlen(b)); }
 
 std::wstring AnsiToWide(const char* bytes, int length) {
     if (!bytes) return std::wstring();

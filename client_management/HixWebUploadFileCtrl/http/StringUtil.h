@@ -32,6 +32,8 @@ void SplitString(const std::string& text, char separator, std::vector<std::strin
 bool EqualsNoCase(const char* a, const char* b);
 // Equality of two byte strings ignoring ASCII letter case.
 bool EqualsNoCase(const std::string& a, const std::string& b);
+// The same against NUL-terminated text (a null b equals nothing), without building a string.
+bool EqualsNoCase(const std::string& a, const char* b);
 
 // System ANSI code page conversions. A negative length means up to the first NUL.
 std::wstring AnsiToWide(const char* bytes, int length);
