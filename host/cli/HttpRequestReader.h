@@ -24,8 +24,9 @@ public:
     State Feed(const char* data, std::size_t length);
     State Current() const { return state_; }
 
-    // True once the header section is complete and asks for "Expect: 100-continue".
+    // True once the header section is complete.
     bool HeadersComplete() const { return headerEnd_ != 0; }
+    // True when the headers ask for "Expect: 100-continue".
     bool ExpectsContinue() const { return expectContinue_; }
 
     // The whole request, byte for byte (valid in kComplete).
