@@ -9,9 +9,19 @@
 #
 # hix::gtest, hix::gtest_main — GoogleTest from /usr/src/googletest (Debian's googletest).
 
-set(HIX_HTTP_PARSER_DEB_VERSION "2.9.4-5" CACHE STRING "Debian version of the http-parser source package")
+# The same Debian version as the native build's libhttp-parser-dev, so that both builds parse
+# with the same patched library (a later Debian update of the package moves both).
+execute_process(COMMAND dpkg-query -W -f=\${Version} libhttp-parser-dev
+                OUTPUT_VARIABLE hix_native_http_parser RESULT_VARIABLE hix_dpkg_result ERROR_QUIET)
+if(NOT hix_dpkg_result EQUAL 0 OR hix_native_http_parser STREQUAL "")
+  set(hix_native_http_parser "2.9.4-5")
+endif()
+set(HIX_HTTP_PARSER_DEB_VERSION "${hix_native_http_parser}" CACHE STRING "Debian version of the http-parser source package")
+# Upstream version: without an epoch and without the Debian revision.
+string(REGEX REPLACE "^[0-9]+:" "" hix_http_parser_upstream "${HIX_HTTP_PARSER_DEB_VERSION}")
+string(REGEX REPLACE "-[^-]*$" "" hix_http_parser_upstream "${hix_http_parser_upstream}")
 set(HIX_DEPS_DIR ${CMAKE_BINARY_DIR}/_deps)
-set(HIX_HTTP_PARSER_SRC ${HIX_DEPS_DIR}/http-parser-2.9.4)
+set(HIX_HTTP_PARSER_SRC ${HIX_DEPS_DIR}/http-parser-${hix_http_parser_upstream})
 
 if(NOT EXISTS ${HIX_HTTP_PARSER_SRC}/http_parser.c)
   file(MAKE_DIRECTORY ${HIX_DEPS_DIR})
