@@ -1,4 +1,5 @@
 #include "hixhost/HostConfig.h"
+#include "hixhost/Utf8Path.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,14 +17,6 @@ namespace {
 
 rapidjson::Value Text(const std::string& s, rapidjson::Document::AllocatorType& a) {
     return rapidjson::Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), a);
-}
-
-std::filesystem::path PathOf(const std::string& utf8) {
-#if defined(_WIN32)
-    return std::filesystem::u8path(utf8);
-#else
-    return std::filesystem::path(utf8);
-#endif
 }
 
 std::string Utf8Of(const std::filesystem::path& p) {

@@ -1,4 +1,5 @@
 #include "hixhost/HostRecords.h"
+#include "hixhost/Utf8Path.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,14 +10,6 @@
 
 namespace hixhost {
 namespace {
-
-std::filesystem::path PathOf(const std::string& utf8) {
-#if defined(_WIN32)
-    return std::filesystem::u8path(utf8);
-#else
-    return std::filesystem::path(utf8);
-#endif
-}
 
 std::vector<std::string> Lines(const std::string& path) {
     std::vector<std::string> lines;
