@@ -61,7 +61,14 @@ struct MultipartParserState {
     uint8_t state;            // MultipartStateCode
     char* lookbehind;         // room for the delimiter length + 2 bytes
     char* delimiter;          // NUL-terminated delimiter text ("--" + boundary parameter)
+    uint32_t anomalies;       // kMultipartAnomaly* bits met so far; parsing goes on after them
+    uint32_t delimitersSeen;  // delimiter lines matched so far (0 at the end: no part at all)
 };
+
+// anomalies bits: what the parser met and read past. The owner decides what they mean for
+// the request.
+// A part's header block could not be read; the parser skipped to the next delimiter line.
+constexpr uint32_t kMultipartAnomalyBadHeader = 0x1;
 
 // Null when the delimiter is null or empty or memory runs out.
 MultipartParserState* MultipartParserInit(const char* delimiter, const MultipartParserSettings* settings,
