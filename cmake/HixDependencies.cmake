@@ -1,4 +1,4 @@
-# Dependencies, all Debian's. The rapidjson choice is made here and nowhere else: Debian 12
+# Dependencies, all Debian's: hix::http_parser, hix::zlib, hix::rapidjson, hix::gtest. The rapidjson choice is made here and nowhere else: Debian 12
 # ships 1.1.0 (no MemberReserve / MemberCapacity).
 set(HIX_RAPIDJSON_VERSION "1.1.0")
 
@@ -9,6 +9,12 @@ if(NOT WIN32)
   target_include_directories(hix_http_parser SYSTEM INTERFACE ${HIX_HTTP_PARSER_INCLUDE})
   target_link_libraries(hix_http_parser INTERFACE ${HIX_HTTP_PARSER_LIB})
   add_library(hix::http_parser ALIAS hix_http_parser)
+
+  # hix::zlib — Debian's zlib1g-dev (gzip and deflate content codings).
+  find_package(ZLIB REQUIRED)
+  add_library(hix_zlib INTERFACE)
+  target_link_libraries(hix_zlib INTERFACE ZLIB::ZLIB)
+  add_library(hix::zlib ALIAS hix_zlib)
 
   find_package(GTest REQUIRED)
   add_library(hix_gtest INTERFACE)

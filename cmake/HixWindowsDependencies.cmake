@@ -7,6 +7,9 @@
 # -DHTTP_PARSER_STRICT=0 -O3 -Wall -Wextra. (Debian's hardening flags -fstack-protector-strong
 # and -D_FORTIFY_SOURCE=2 are left out: with mingw they pull in libssp.)
 #
+# hix::zlib — Debian's libz-mingw-w64-dev, its static archive (libz.a, not the import library
+# of zlib1.dll), so that the module DLL imports system DLLs only.
+#
 # hix::gtest, hix::gtest_main — GoogleTest from /usr/src/googletest (Debian's googletest).
 
 # The same Debian version as the native build's libhttp-parser-dev, so that both builds parse
@@ -46,6 +49,13 @@ target_compile_definitions(hix_http_parser PRIVATE HTTP_PARSER_STRICT=0)
 target_compile_options(hix_http_parser PRIVATE -O3 -Wall -Wextra)
 target_include_directories(hix_http_parser SYSTEM INTERFACE ${HIX_HTTP_PARSER_SRC})
 add_library(hix::http_parser ALIAS hix_http_parser)
+
+find_path(HIX_ZLIB_INCLUDE zlib.h REQUIRED)
+find_library(HIX_ZLIB_STATIC_LIB NAMES libz.a REQUIRED)
+add_library(hix_zlib INTERFACE)
+target_include_directories(hix_zlib SYSTEM INTERFACE ${HIX_ZLIB_INCLUDE})
+target_link_libraries(hix_zlib INTERFACE ${HIX_ZLIB_STATIC_LIB})
+add_library(hix::zlib ALIAS hix_zlib)
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
