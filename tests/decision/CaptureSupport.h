@@ -40,12 +40,12 @@ public:
     const std::filesystem::path& Folder() const { return folder_; }
     const std::filesystem::path& AppData() const { return appData_; }
 
-    // This process's capture files by name, with their content.
+    // This process's capture files (regular files) by name, with their content.
     std::map<std::string, std::string> Files() const {
         std::map<std::string, std::string> files;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
-            if (!Ours(entry.path())) continue;
+            if (!Ours(entry.path()) || !entry.is_regular_file(ec)) continue;
             std::ifstream in(entry.path(), std::ios::binary);
             files[entry.path().filename().string()] =
                 std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -4,10 +4,14 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -115,31 +119,101 @@ std::string Mode(const std::filesystem::path& file) {
 
 }  // namespace
 
-// A capture can hold passwords and cookies: a new file, and an existing one of the same name
-// that the capture truncates, end up readable and writable by their owner only.
-TEST(DebugCapture, CaptureFilesArePrivate) {
+// A capture can hold passwords and cookies: it is a new file, readable and writable by its
+// owner only, whatever stands at its name beforehand. Each row plants something at the next
+// capture name; the plant (and whatever it points at) stays untouched and the request is
+// captured under the number after it.
+TEST(DebugCapture, PlantedNamesAreNeverOpened) {
     auto host = NewHost();
     CaptureFolder capture(*host);
     decision::WriteSettingsFile(*host, "[Debug]\r\nMode=3\r\n");
     host->StartModule();
-    host->Deliver(decision::GetRequest());
-    auto files = capture.Files();
-    ASSERT_EQ(files.size(), 1u);
-    const std::string first = files.begin()->first;
-    EXPECT_EQ(Mode(capture.Folder() / first), "600");
+    const std::filesystem::path victim = capture.AppData() / "victim.txt";
+    const std::filesystem::path absent = capture.AppData() / "created-through-link.txt";
+    const std::string victimText(5000, 'v');
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        bool needsRoot;
+        // Plants at name; answers false when it could not.
+        std::function<bool(const std::filesystem::path& name)> plant;
+    } cases[] = {
+        {"an existing file open to everyone", false,
+         [&](const std::filesystem::path& name) {
+             std::ofstream(name, std::ios::binary) << victimText;
+             return chmod(name.c_str(), 0666) == 0;
+         }},
+        {"a symbolic link to a file", false,
+         [&](const std::filesystem::path& name) { return symlink(victim.c_str(), name.c_str()) == 0; }},
+        {"a dangling symbolic link", false,
+         [&](const std::filesystem::path& name) { return symlink(absent.c_str(), name.c_str()) == 0; }},
+        {"a hard link to a file", false,
+         [&](const std::filesystem::path& name) { return link(victim.c_str(), name.c_str()) == 0; }},
+        {"another user's file", true,
+         [&](const std::filesystem::path& name) {
+             std::ofstream(name, std::ios::binary) << victimText;
+             return chmod(name.c_str(), 0666) == 0 && chown(name.c_str(), 65534, 65534) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root) {
+            std::printf("skipped without root: %s\n", c.what);
+            continue;
+        }
+        std::ofstream(victim, std::ios::binary | std::ios::trunc) << victimText;
+        ASSERT_EQ(chmod(victim.c_str(), 0644), 0);
+        capture.Clear();
+        host->Deliver(decision::GetRequest("probe.example.com"));
+        auto files = capture.Files();
+        ASSERT_EQ(files.size(), 1u);
+        const std::string prefix = "http_" + std::to_string(hix::platform::CurrentProcessId()) + "_";
+        const uint32_t last = static_cast<uint32_t>(std::stoul(files.begin()->first.substr(prefix.size())));
+        EXPECT_EQ(Mode(capture.Folder() / files.begin()->first), "600");
 
-    // The next number's file already exists, open to everyone and longer than the request.
-    const std::string prefix = "http_" + std::to_string(hix::platform::CurrentProcessId()) + "_";
-    const uint32_t next = static_cast<uint32_t>(std::stoul(first.substr(prefix.size()))) + 1;
-    const std::filesystem::path existing = capture.Folder() / CaptureFolder::Name(next);
-    std::ofstream(existing, std::ios::binary) << std::string(5000, 'x');
-    chmod(existing.string().c_str(), 0666);
-    const std::string request = decision::GetRequest("second.example.com");
-    host->Deliver(request);
-    files = capture.Files();
-    ASSERT_EQ(files.count(CaptureFolder::Name(next)), 1u);
-    EXPECT_EQ(files[CaptureFolder::Name(next)], request);
-    EXPECT_EQ(Mode(existing), "600");
+        const std::filesystem::path planted = capture.Folder() / CaptureFolder::Name(last + 1);
+        ASSERT_TRUE(c.plant(planted));
+        struct stat before {};
+        ASSERT_EQ(lstat(planted.c_str(), &before), 0);
+        host->ClearRecords();
+        const std::string request = decision::GetRequest("second.example.com");
+        host->Deliver(request);
+
+        files = capture.Files();
+        ASSERT_EQ(files.count(CaptureFolder::Name(last + 2)), 1u);
+        EXPECT_EQ(files[CaptureFolder::Name(last + 2)], request);
+        EXPECT_EQ(Mode(capture.Folder() / CaptureFolder::Name(last + 2)), "600");
+        struct stat after {};
+        ASSERT_EQ(lstat(planted.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        std::ifstream in(victim, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), victimText);
+        EXPECT_EQ(Mode(victim), "644");
+        EXPECT_FALSE(std::filesystem::exists(absent));
+        EXPECT_EQ(host->LogLinesWith("1 capture name(s) already taken, not reused").size(), 1u);
+        std::filesystem::remove(planted);
+    }
+}
+
+// A capture folder that is a link leads somewhere the administrator did not make: nothing
+// is written through it.
+TEST(DebugCapture, LinkedCaptureFolderIsNotUsed) {
+    auto host = NewHost();
+    CaptureFolder capture(*host);
+    decision::WriteSettingsFile(*host, "[Debug]\r\nMode=3\r\n");
+    host->StartModule();
+    const std::filesystem::path elsewhere = capture.AppData() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::remove_all(capture.Folder());
+    std::filesystem::create_directory_symlink(elsewhere, capture.Folder());
+    host->ClearRecords();
+    host->Deliver(decision::GetRequest());
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_EQ(host->LogLinesWith("is a link or reparse point, nothing captured").size(), 1u);
+    std::filesystem::remove(capture.Folder());
+    std::filesystem::create_directories(capture.Folder());
 }
 
 TEST(DebugCapture, NoApplicationDataFolder) {

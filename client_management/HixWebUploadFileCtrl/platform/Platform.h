@@ -85,6 +85,18 @@ FILE* OpenFile(const wchar_t* path, const wchar_t* mode, FileShare share);
 // (mode 0600 on Linux; on Windows a DACL granting SYSTEM and Administrators alone), shared
 // for reading while open.
 FILE* CreatePrivateFile(const wchar_t* path);
+// Creates path as a new file for binary writing, private from its creation (Linux: open with
+// O_CREAT|O_EXCL|O_NOFOLLOW and mode 0600; Windows: CreateFileW with CREATE_NEW and
+// FILE_FLAG_OPEN_REPARSE_POINT, the protected DACL of CreatePrivateFile in its security
+// attributes), shared for reading while open. Whatever already stands at path (a file, a
+// hard link, another user's file, a folder, a symbolic link or reparse point, dangling or
+// not) is never opened, followed or changed: the call fails and *nameTaken is set. Null on
+// failure, with the last error set; *nameTaken is false for every other failure.
+FILE* CreateNewPrivateFile(const wchar_t* path, bool* nameTaken);
+// Whether path itself is a symbolic link (Linux: lstat) or carries a reparse point (Windows:
+// FILE_ATTRIBUTE_REPARSE_POINT: junctions, symbolic links, mount points). False when path
+// does not exist.
+bool IsLinkOrReparsePoint(const wchar_t* path);
 
 // Formatting in the Windows wide printf dialect: "%s" takes wide text, "%hs" narrow text,
 // "%c" a wide character, "%I64d"/"%I64u" 64-bit and "%I32d" 32-bit values; everything else

@@ -9,16 +9,13 @@
 #include "http/WebmailHosts.h"
 #include "log/ModuleLog.h"
 #include "module/HostServices.h"
+#include "policy/CDebugCapture.h"
 #include "platform/Platform.h"
 
 namespace {
 
 constexpr const wchar_t* kDecisionFunction = L"CWebUploadBiz::DoPolicy::<lambda_1>::operator ()";
 constexpr uint64_t kMebibyte = 1048576;
-
-// The capture counter: process-wide, increased before every capture file name is formed.
-// Only touched under the request lock.
-uint32_t g_captureCounter = 0;
 
 std::wstring Wide(const std::string& cp936) { return hix::host::Cp936ToWide(cp936); }
 
@@ -214,19 +211,5 @@ void CWebUploadBiz::WriteDebugData(const char* data, uint32_t length) {
     if (debugMode_ == 1 && !parser_.IsMultipart() && !parser_.IsOctetStream()) return;
     if (debugMode_ <= 2 && parser_.Method() != HTTP_POST && parser_.Method() != HTTP_PUT) return;
 
-    wchar_t appData[hix::platform::kMaxPath] = {};
-    hix::platform::GetCommonAppDataFolder(appData, true);
-    if (appData[0] == L'\0') {
-        HIX_LOG(hix::log::kLevelFailure, L"CWebUploadBiz::WriteDebugData", L"programdataDir.empty()");
-        return;
-    }
-    const std::wstring folder = JoinPath(JoinPath(appData, L"Norlund Vastra\\LOG\\"), L"HixWebUploadFileCtrl");
-    ++g_captureCounter;
-    const std::wstring path = JoinPath(folder, L"http_") + std::to_wstring(hix::platform::CurrentProcessId()) + L"_" +
-                              std::to_wstring(g_captureCounter) + L".data";
-    // The capture may hold passwords and cookies: the file is readable by its owner only.
-    FILE* f = hix::platform::CreatePrivateFile(path.c_str());
-    if (!f) return;
-    std::fwrite(data, 1, length, f);
-    std::fclose(f);
+    CDebugCapture::Write(data, length);
 }

@@ -28,6 +28,7 @@ namespace {
 constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorPathNotFound = 3;
 constexpr uint32_t kErrorAccessDenied = 5;
+constexpr uint32_t kErrorFileExists = 80;
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorInsufficientBuffer = 122;
 
@@ -272,6 +273,8 @@ uint32_t ErrnoToWindowsError(int err) {
         case EPERM:
         case EISDIR:
             return kErrorAccessDenied;
+        case EEXIST:
+            return kErrorFileExists;
         default:
             return kErrorInvalidParameter;
     }
@@ -943,6 +946,43 @@ FILE* CreatePrivateFile(const wchar_t* path) {
     FILE* f = fdopen(fd, "wb");
     if (!f) close(fd);
     return f;
+}
+
+FILE* CreateNewPrivateFile(const wchar_t* path, bool* nameTaken) {
+    if (nameTaken) *nameTaken = false;
+    if (!path || !*path) {
+        errno = EINVAL;
+        SetLastErrorCode(kErrorInvalidParameter);
+        return nullptr;
+    }
+    // O_EXCL with O_CREAT fails on any name that exists, a symbolic link included (dangling
+    // or not); O_NOFOLLOW says the same for systems that would resolve the link first.
+    int fd = open(ToSystemPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        if (nameTaken) *nameTaken = err == EEXIST;
+        SetLastErrorCode(ErrnoToWindowsError(err));
+        errno = err;
+        return nullptr;
+    }
+    // The umask can only have narrowed 0600; the file is this process's own new inode.
+    if (fchmod(fd, 0600) != 0) {
+        const int err = errno;
+        close(fd);
+        unlink(ToSystemPath(path).c_str());
+        errno = err;
+        SetLastErrorCode(ErrnoToWindowsError(err));
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "wb");
+    if (!f) close(fd);
+    return f;
+}
+
+bool IsLinkOrReparsePoint(const wchar_t* path) {
+    if (!path || !*path) return false;
+    struct stat st {};
+    return lstat(ToSystemPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // ---- formatting -------------------------------------------------------------------------

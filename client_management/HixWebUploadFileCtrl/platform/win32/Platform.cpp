@@ -144,6 +144,53 @@ FILE* CreatePrivateFile(const wchar_t* path) {
     return f;
 }
 
+FILE* CreateNewPrivateFile(const wchar_t* path, bool* nameTaken) {
+    if (nameTaken) *nameTaken = false;
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;GA;;;SY)(A;;GA;;;BA)", SDDL_REVISION_1,
+                                                              &sd, nullptr)) {
+        return nullptr;
+    }
+    SECURITY_ATTRIBUTES sa{};
+    sa.nLength = sizeof sa;
+    sa.lpSecurityDescriptor = sd;
+    sa.bInheritHandle = FALSE;
+    // CREATE_NEW never opens an existing file; FILE_FLAG_OPEN_REPARSE_POINT makes a symbolic
+    // link or junction at the name count as existing instead of creating its target. The
+    // DACL is the new file's from its creation.
+    HANDLE h = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const DWORD error = GetLastError();
+    LocalFree(sd);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (nameTaken) {
+            *nameTaken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                         GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+        }
+        SetLastError(error);
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        DeleteFileW(path);
+        return nullptr;
+    }
+    FILE* f = _fdopen(fd, "wb");
+    if (!f) _close(fd);
+    return f;
+}
+
+bool IsLinkOrReparsePoint(const wchar_t* path) {
+    if (!path || !*path) return false;
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // msvcrt's own _vscwprintf and _vsnwprintf, whatever the compiler's printf choice
 // (mingw's C99 printf, selected by __USE_MINGW_ANSI_STDIO, reads "%s" as narrow text):
 // in msvcrt's wide functions "%s" takes wide text and "%I64d" a 64-bit value.
