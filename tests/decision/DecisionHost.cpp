@@ -59,10 +59,11 @@ std::string Bytes(size_t n, unsigned seed) {
     return s;
 }
 
-DecisionHost::DecisionHost(const std::string& name)
+DecisionHost::DecisionHost(const std::string& name, const std::function<void(hixhost::HostConfig&)>& beforeLoad)
     : folder_(hixhost::HostEnvironment::MakeWorkFolder("decision-" + name)),
       config_(hixhost::HostConfig::ForWorkFolder(folder_)) {
     SetPolicy(false);
+    if (beforeLoad) beforeLoad(config_);
     // Libraries already loaded by an earlier host of the process are configured anew.
     host_.reset(new hixhost::HostEnvironment(config_));
     std::string error;

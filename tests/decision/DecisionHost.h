@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,10 @@ class DecisionHost {
 public:
     // One process hosts one framework: the first DecisionHost loads it, later ones re-apply
     // their configuration to the loaded libraries.
-    explicit DecisionHost(const std::string& name);
+    // beforeLoad may change the configuration before the libraries are first loaded (a
+    // service or interface missing from the start of the process).
+    explicit DecisionHost(const std::string& name,
+                          const std::function<void(hixhost::HostConfig&)>& beforeLoad = nullptr);
     ~DecisionHost();
 
     hixhost::HostConfig& Config() { return config_; }

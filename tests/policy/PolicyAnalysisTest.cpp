@@ -198,7 +198,8 @@ TEST_F(PolicyAnalysis, WhiteListEntries) {
         {R"([{"url":"https://example.com/up"}])", {{"https", "/example.com/up", "0", ""}}},
         {R"([{"url":"fileserver?x"}])", {{"fileserver?x", "", "0", ""}}},
         {R"([{"url":"a/b?c?d/e"}])", {{"a", "b", "0", ""}}},
-        {R"([{"type":"zip"},{"url":5}])", {{"", "", "0", "zip"}, {"", "", "0", ""}}},
+        // Without a host an entry would white-list every request that has no Host header.
+        {R"([{"type":"zip"},{"url":5},{"url":""},{"url":":8080/up"},{"url":"/up"},{"url":"h"}])", {{"h", "", "0", ""}}},
         {R"([{"url":"\u4e2d.cn","type":"\u6587"}])", {{"\xD6\xD0.cn", "", "0", "\xCE\xC4"}}},  // code page 936
         {R"([{"url":"a"},{"url":"a"}])", {{"a", "", "0", ""}, {"a", "", "0", ""}}},
         {R"([])", {}},

@@ -3,6 +3,7 @@
 // are kept until the process ends.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "module/HostInterfaces.h"
@@ -22,6 +23,8 @@ public:
     NSFRAMEWORK::IServiceRegistry* Registry();
     // Utility service of "RofBase.dll", or null.
     NSFRAMEWORK::IUtilityService* Utility();
+    // True for the first caller only: the missing utility service is reported once.
+    bool FirstToReportMissingUtility() { return !missingUtilityReported_.exchange(true); }
 
 private:
     CHostFramework() = default;
@@ -36,6 +39,7 @@ private:
     NSFRAMEWORK::IServiceRegistry* registry_ = nullptr;
     NSFRAMEWORK::IUtilityService* utility_ = nullptr;
     Base::ISmartUnknown* eventBus_ = nullptr;
+    std::atomic<bool> missingUtilityReported_{false};
 };
 
 }  // namespace host

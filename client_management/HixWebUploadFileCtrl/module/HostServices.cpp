@@ -1,7 +1,9 @@
 #include "module/HostServices.h"
 
+#include <climits>
 #include <vector>
 
+#include "log/ModuleLog.h"
 #include "module/CHostFramework.h"
 #include "platform/Platform.h"
 
@@ -12,9 +14,42 @@ namespace {
 constexpr uint32_t kCodePage936 = 936;
 constexpr uint32_t kCodePageUtf8 = 65001;
 
-std::wstring CodePageToWide(uint32_t codePage, const std::string& text) {
+// Without the host's utility service the texts are converted by the module itself, through
+// the platform layer, the same way (the answer ends at its first NUL), so that no record
+// or white-list entry is left empty; the missing service is logged once.
+NSFRAMEWORK::IUtilityService* UtilityOrReport() {
     NSFRAMEWORK::IUtilityService* utility = FrameworkUtility();
-    if (!utility || text.empty()) return std::wstring();
+    if (!utility && CHostFramework::Instance().FirstToReportMissingUtility()) {
+        HIX_LOG(log::kLevelFailure, L"HostServices::Convert",
+                L"utility service of RofBase.dll missing: texts are converted by the module itself");
+    }
+    return utility;
+}
+
+std::wstring PlatformToWide(uint32_t codePage, const std::string& text) {
+    if (text.size() > static_cast<size_t>(INT_MAX / 2)) return std::wstring();
+    const int length = static_cast<int>(text.size());
+    const int needed = platform::MultiByteToWide(codePage, text.data(), length, nullptr, 0);
+    if (needed <= 0) return std::wstring();
+    std::vector<wchar_t> destination(static_cast<size_t>(needed) + 1, L'\0');
+    platform::MultiByteToWide(codePage, text.data(), length, destination.data(), needed);
+    return std::wstring(destination.data());
+}
+
+std::string PlatformFromWide(uint32_t codePage, const std::wstring& text) {
+    if (text.size() > static_cast<size_t>(INT_MAX / 4)) return std::string();
+    const int length = static_cast<int>(text.size());
+    const int needed = platform::WideToMultiByte(codePage, text.data(), length, nullptr, 0);
+    if (needed <= 0) return std::string();
+    std::vector<char> destination(static_cast<size_t>(needed) + 1, '\0');
+    platform::WideToMultiByte(codePage, text.data(), length, destination.data(), needed);
+    return std::string(destination.data());
+}
+
+std::wstring CodePageToWide(uint32_t codePage, const std::string& text) {
+    if (text.empty()) return std::wstring();
+    NSFRAMEWORK::IUtilityService* utility = UtilityOrReport();
+    if (!utility) return PlatformToWide(codePage, text);
     // Two wide units per byte plus four, zeroed: the answer is read up to its NUL.
     std::vector<wchar_t> destination(text.size() * 2 + 4, L'\0');
     NSFRAMEWORK::TextConversionParams params = {codePage,
@@ -29,8 +64,9 @@ std::wstring CodePageToWide(uint32_t codePage, const std::string& text) {
 }
 
 std::string WideToCodePage(uint32_t codePage, const std::wstring& text) {
-    NSFRAMEWORK::IUtilityService* utility = FrameworkUtility();
-    if (!utility || text.empty()) return std::string();
+    if (text.empty()) return std::string();
+    NSFRAMEWORK::IUtilityService* utility = UtilityOrReport();
+    if (!utility) return PlatformFromWide(codePage, text);
     // Four bytes per wide unit, plus room for the NUL, zeroed.
     std::vector<char> destination(text.size() * 4 + 4, '\0');
     NSFRAMEWORK::TextConversionParams params = {codePage,
@@ -78,8 +114,10 @@ std::string WideToCp936(const std::wstring& text) { return WideToCodePage(kCodeP
 std::wstring Utf8ToWide(const std::string& text) { return CodePageToWide(kCodePageUtf8, text); }
 std::string WideToUtf8(const std::wstring& text) { return WideToCodePage(kCodePageUtf8, text); }
 
+// ASCII, the same in UTF-8: built without a conversion, so that the log settings (which
+// need it) never wait for the conversions (which may log).
 const std::string& ModuleNameUtf8() {
-    static const std::string* const name = new std::string(WideToUtf8(L"HixWebUploadFileCtrl"));
+    static const std::string* const name = new std::string("HixWebUploadFileCtrl");
     return *name;
 }
 

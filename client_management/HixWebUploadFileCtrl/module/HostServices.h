@@ -30,12 +30,14 @@ NSFRAMEWORK::IUtilityService* FrameworkUtility();
 // the service or the folder is missing.
 std::wstring GetFolderPath(uint32_t folderId);
 
-// Text conversions through the framework utility service; empty text without it.
+// Text conversions through the framework utility service; without it (logged once, level 35)
+// through the platform layer's conversion of the same code page. The answer ends at its
+// first NUL.
 std::wstring Cp936ToWide(const std::string& text);
 std::string WideToCp936(const std::wstring& text);
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
-// "HixWebUploadFileCtrl" in UTF-8, converted once and cached.
+// "HixWebUploadFileCtrl" in UTF-8.
 const std::string& ModuleNameUtf8();
 
 // Holds one reference of a framework interface and releases it at scope end.

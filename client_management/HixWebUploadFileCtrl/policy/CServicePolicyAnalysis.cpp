@@ -206,8 +206,8 @@ void CServicePolicyAnalysis::ReadPolicy(NSFRAMEWORK::ISettingsService& settings,
 }
 
 // Each element object gives one entry: "url" split into host, port and path, "type" as it
-// stands (both from UTF-8 to code page 936). A root that is not an array, and elements that
-// are not objects, give nothing.
+// stands (both from UTF-8 to code page 936). A root that is not an array, elements that are
+// not objects, and elements without a host in their "url", give nothing.
 bool CServicePolicyAnalysis::ParseWhiteUrlList(const std::string& text, std::vector<WhiteUrlEntry>& list) {
     HixJsonDocument document;
     if (!hix::json::ParseText(document, text.c_str())) return false;
@@ -231,6 +231,13 @@ bool CServicePolicyAnalysis::ParseWhiteUrlList(const std::string& text, std::vec
         if (colon != std::string::npos) {
             entry.port = static_cast<uint32_t>(ReadDecimal(url.substr(colon + 1)));
             url.erase(colon);
+        }
+        // No host to compare (no "url", one that is not text, or an empty host part): the
+        // entry would white-list requests without a Host header, so it matches nothing.
+        if (url.empty()) {
+            HIX_LOG(kLevelProgress, L"CServicePolicyAnalysis::ParseWhiteUrlList",
+                    L"white-list entry %d has no readable url, ignored", index);
+            continue;
         }
         entry.url = url;
         entry.type = Utf8ToCp936(item.GetString("type"));
