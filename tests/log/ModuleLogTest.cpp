@@ -205,9 +205,10 @@ const std::vector<SettingsCase>& SettingsCases() {
          [](HostConfig& c) { c.SetInterfacePresent("PathService", false); }, {30, 35}, false, 30},
         {"no_log_settings_folder", "log_level=25\n", [](HostConfig& c) { c.SetLogSettingsFolder(""); }, {30, 35},
          false, 30},
-        // Without the text conversion the module's own key is just "_log_level".
-        {"no_text_conversion", "HixWebUploadFileCtrl_log_level=25\n_log_level=35\nlog_level=25\n",
-         [](HostConfig& c) { c.SetInterfacePresent("RofBase.dll:UtilityService", false); }, {35}, false, 35},
+        // Without the host's text conversion the module's own key is still read (its name
+        // needs no conversion); "_log_level" is no key of its.
+        {"no_text_conversion", "HixWebUploadFileCtrl_log_level=25\n_log_level=35\nlog_level=35\n",
+         [](HostConfig& c) { c.SetInterfacePresent("RofBase.dll:UtilityService", false); }, {25, 30, 35}, false, 25},
     };
     return cases;
 }

@@ -32,8 +32,9 @@ TEST(ModuleMissingService, FromEnvironment) {
         {"no_settings_service", [](HostConfig& c) { c.SetInterfacePresent("SettingsService", false); }, 1,
          "type:1, policy:p"},
         {"no_tervo", [](HostConfig& c) { c.SetLibraryPresent("Tervo.dll", false); }, 0x3013, "type:1, policy:p"},
+        // The module converts the text itself.
         {"no_text_conversion", [](HostConfig& c) { c.SetInterfacePresent("RofBase.dll:UtilityService", false); },
-         0x3013, "type:1, policy: LastError"},
+         0x3013, "type:1, policy:p"},
         {"no_rofbase", [](HostConfig& c) { c.SetLibraryPresent("RofBase.dll", false); }, 0x3013, nullptr},
         {"no_core_service", [](HostConfig& c) { c.SetServicePresent("module.core", false); }, 0x3013, nullptr},
     };
