@@ -75,6 +75,11 @@ void DecisionLog::Add(const std::string& line) {
         if (count != std::string::npos) reasons_.push_back("engine " + message.substr(count + 2));
         return;
     }
+    // An unreadable request: "anomaly:<name>, upload forbidden" (or ", decided on the files found").
+    if (StartsWith(message, "anomaly:")) {
+        reasons_.push_back(message);
+        return;
+    }
     if (message == "large file upload forbidden" || message == "large file upload allowed" ||
         message == "upload allowed")
         reasons_.push_back(message);

@@ -172,23 +172,34 @@ TEST_F(PipelineTest, RequestsThatAreNotDecided) {
     EXPECT_TRUE(host_->Host().Reports().empty());
 }
 
-TEST_F(PipelineTest, ReportAndPopupCarryTheFirstFile) {
+// The record and the pop-up of a refusal name the file that decided it; an allowed request
+// names its first file.
+TEST_F(PipelineTest, ReportAndPopupNameTheDecidingFile) {
     host_->SetMessage(true, "Upload blocked by policy");
     Start();
     EXPECT_EQ(host_->Deliver(MultipartRequest({{"first.txt", Bytes(10, 5)}, {"second.bin", kSensitive}})), 2);
     auto reports = host_->Host().Reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].type, "web_upload_log");
-    EXPECT_NE(reports[0].record.find("first.txt"), std::string::npos);
+    EXPECT_NE(reports[0].record.find("second.bin"), std::string::npos);
+    EXPECT_EQ(reports[0].record.find("first.txt"), std::string::npos);
     EXPECT_NE(reports[0].record.find("files.example.com/upload"), std::string::npos);
     auto popups = host_->Host().PopupDescriptions();
     ASSERT_EQ(popups.size(), 1u);
-    EXPECT_NE(popups[0].find("first.txtUpload blocked by policy"), std::string::npos) << popups[0];
+    EXPECT_NE(popups[0].find("second.binUpload blocked by policy"), std::string::npos) << popups[0];
 
-    // Allowed: a report, no pop-up. Forbidden without the message: a report, no pop-up.
+    // A large file decides as well.
     host_->ClearRecords();
-    EXPECT_EQ(host_->Deliver(MultipartRequest({{"ok.txt", Bytes(10, 6)}})), 1);
-    EXPECT_EQ(host_->Host().Reports().size(), 1u);
+    EXPECT_EQ(host_->Deliver(MultipartRequest({{"small.txt", Bytes(10, 5)}, {"huge.bin", Bytes(kMiB + 1, 8)}})), 2);
+    ASSERT_EQ(host_->Host().Reports().size(), 1u);
+    EXPECT_NE(host_->Host().Reports()[0].record.find("huge.bin"), std::string::npos);
+
+    // Allowed: a report naming the first file, no pop-up. Forbidden without the message: a
+    // report, no pop-up.
+    host_->ClearRecords();
+    EXPECT_EQ(host_->Deliver(MultipartRequest({{"ok.txt", Bytes(10, 6)}, {"ok2.txt", Bytes(10, 7)}})), 1);
+    ASSERT_EQ(host_->Host().Reports().size(), 1u);
+    EXPECT_NE(host_->Host().Reports()[0].record.find("ok.txt"), std::string::npos);
     EXPECT_TRUE(host_->Host().PopupDescriptions().empty());
     host_->SetMessage(false, "Upload blocked by policy");
     Start();

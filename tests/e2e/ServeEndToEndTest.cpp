@@ -103,7 +103,7 @@ struct CurlCase {
     const char* reportedName;  // file_name of the new record; null: no record expected
 };
 
-// A record names the first file and the result; the module escapes nothing in these names.
+// A record names the file that decided (the first one when allowed) and the result; the module escapes nothing in these names.
 bool RecordMatches(const std::string& line, const std::string& name, int status) {
     std::string result = status == 403 ? "\\\"single_integer\\\":0" : "\\\"single_integer\\\":1";
     return line.find("\\\"single_string\\\":\\\"" + name + "\\\"") != std::string::npos &&
@@ -117,7 +117,7 @@ TEST_F(ServeEndToEnd, CurlUploadsGetTheirVerdictAndOneRecordEach) {
         {"-F one file", {"-F", "file=@" + notes}, "/upload", 200, "notes.txt"},
         {"-F the sensitive file", {"-F", "file=@" + payroll}, "/upload", 403, "payroll-2026.csv"},
         {"-F two files, the sensitive one second", {"-F", "a=@" + notes, "-F", "b=@" + payroll}, "/upload", 403,
-         "notes.txt"},
+         "payroll-2026.csv"},
         {"-F a file above the size limit", {"-F", "file=@" + kWork + "/large.bin"}, "/upload", 403, "large.bin"},
         {"--data-binary octet-stream",
          {"--data-binary", "@" + payroll, "-H", "Content-Type: application/octet-stream"},

@@ -157,17 +157,17 @@ TEST_F(FeedbackEndToEndTest, AllowedUploadLeavesOneRecordAndNoWindow) {
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(FeedbackEndToEndTest, LaterForbiddenFileIsReportedUnderTheFirstName) {
+TEST_F(FeedbackEndToEndTest, LaterForbiddenFileIsReportedUnderItsOwnName) {
     Policy(nullptr);
     const uint32_t verdict = Upload(MultipartRequest(
         "files.example.com", {{"notes.txt", "hello"}, {"plan.docx", std::string(kOneMiB + 1, 'x')}}));
     EXPECT_EQ(DLPSUBMODULE::kVerdictForbidden, verdict);
     const auto reports = host_->Reports();
     ASSERT_EQ(1u, reports.size());
-    EXPECT_EQ("\"name\":\"file_name\",\"value_type\":0,\"single_string\":\"notes.txt\"", FieldOf(reports[0].record, "file_name"));
+    EXPECT_EQ("\"name\":\"file_name\",\"value_type\":0,\"single_string\":\"plan.docx\"", FieldOf(reports[0].record, "file_name"));
     const auto shown = Shown();
     ASSERT_EQ(1u, shown.size());
-    EXPECT_NE(std::string::npos, shown[0].find("\"content\": \"notes.txtUploads are blocked\\n\"")) << shown[0];
+    EXPECT_NE(std::string::npos, shown[0].find("\"content\": \"plan.docxUploads are blocked\\n\"")) << shown[0];
 }
 
 TEST_F(FeedbackEndToEndTest, MessageOffOrPermissionRefusedShowsNoWindow) {

@@ -7,8 +7,14 @@
 
 #include "http/CHttpWebUploadParser.h"
 
+// A file as the tests compare it: its name and its bytes joined.
+struct TestFile {
+    std::string fileName;
+    std::string fileData;
+};
+
 struct ParseResult {
-    std::vector<UploadFile> files;
+    std::vector<TestFile> files;
     bool multipart = false;
     bool octetStream = false;
     std::string uploadUrl;
@@ -18,7 +24,7 @@ inline ParseResult RunRequest(CHttpWebUploadParser& parser, const std::string& r
     parser.BeginRequest();
     parser.Execute(request.data(), request.size());
     ParseResult result;
-    result.files = parser.Files();
+    for (const UploadFile& f : parser.Files()) result.files.push_back(TestFile{f.fileName, f.fileData.ToString()});
     result.multipart = parser.IsMultipart();
     result.octetStream = parser.IsOctetStream();
     result.uploadUrl = parser.GetUploadUrl();

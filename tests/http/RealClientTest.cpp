@@ -148,7 +148,7 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 
 Files NamesAndBytes(const ParseResult& r) {
     Files out;
-    for (const UploadFile& f : r.files) out.emplace_back(f.fileName, f.fileData);
+    for (const TestFile& f : r.files) out.emplace_back(f.fileName, f.fileData);
     return out;
 }
 

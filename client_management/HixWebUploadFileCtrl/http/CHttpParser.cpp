@@ -13,16 +13,69 @@ const char kCreateFileCall[] = "/cgi-bin/ftnCreatefile";
 
 CHttpParser* Owner(http_parser* parser) { return static_cast<CHttpParser*>(parser->data); }
 
-int ForwardMessageBegin(http_parser* p) { return Owner(p)->OnMessageBegin(p); }
-int ForwardUrl(http_parser* p, const char* at, size_t n) { return Owner(p)->OnUrl(p, at, n); }
-int ForwardStatus(http_parser* p, const char* at, size_t n) { return Owner(p)->OnStatus(p, at, n); }
-int ForwardHeaderField(http_parser* p, const char* at, size_t n) { return Owner(p)->OnHeaderField(p, at, n); }
-int ForwardHeaderValue(http_parser* p, const char* at, size_t n) { return Owner(p)->OnHeaderValue(p, at, n); }
-int ForwardHeadersComplete(http_parser* p) { return Owner(p)->OnHeadersComplete(p); }
-int ForwardBody(http_parser* p, const char* at, size_t n) { return Owner(p)->OnBody(p, at, n); }
-int ForwardMessageComplete(http_parser* p) { return Owner(p)->OnMessageComplete(p); }
-int ForwardChunkHeader(http_parser* p) { return Owner(p)->OnChunkHeader(p); }
-int ForwardChunkComplete(http_parser* p) { return Owner(p)->OnChunkComplete(p); }
+// Every callback runs under this guard: once memory ran out (or anything else was thrown)
+// nothing more is collected, and no exception unwinds through http-parser.
+template <typename Call>
+int Guarded(http_parser* p, Call call) {
+    CHttpParser* owner = Owner(p);
+    if (owner->Failed()) return 0;
+    try {
+        return call(owner);
+    } catch (...) {
+        owner->SetFailed();
+        return 0;
+    }
+}
+
+int ForwardMessageBegin(http_parser* p) {
+    return Guarded(p, [&](CHttpParser* o) { return o->OnMessageBegin(p); });
+}
+int ForwardUrl(http_parser* p, const char* at, size_t n) {
+    return Guarded(p, [&](CHttpParser* o) { return o->OnUrl(p, at, n); });
+}
+int ForwardStatus(http_parser* p, const char* at, size_t n) {
+    return Guarded(p, [&](CHttpParser* o) { return o->OnStatus(p, at, n); });
+}
+int ForwardHeaderField(http_parser* p, const char* at, size_t n) {
+    return Guarded(p, [&](CHttpParser* o) { return o->OnHeaderField(p, at, n); });
+}
+int ForwardHeaderValue(http_parser* p, const char* at, size_t n) {
+    return Guarded(p, [&](CHttpParser* o) { return o->OnHeaderValue(p, at, n); });
+}
+int ForwardHeadersComplete(http_parser* p) {
+    return Guarded(p, [&](CHttpParser* o) { return o->OnHeadersComplete(p); });
+}
+int ForwardBody(http_parser* p, const char* at, size_t n) {
+    return Guarded(p, [&](CHttpParser* o) { return o->OnBody(p, at, n); });
+}
+int ForwardMessageComplete(http_parser* p) {
+    return Guarded(p, [&](CHttpParser* o) { return o->OnMessageComplete(p); });
+}
+int ForwardChunkHeader(http_parser* p) {
+    return Guarded(p, [&](CHttpParser* o) { return o->OnChunkHeader(p); });
+}
+int ForwardChunkComplete(http_parser* p) {
+    return Guarded(p, [&](CHttpParser* o) { return o->OnChunkComplete(p); });
+}
+
+// Multipart bodies are fed in slices of this size, so that a request whose verdict is
+// already fixed (a file above a forbidding size limit) is not scanned to its end.
+constexpr size_t kMultipartSlice = 1u << 20;
+
+bool IsUploadMethod(unsigned method) { return method == HTTP_POST || method == HTTP_PUT || method == HTTP_PATCH; }
+
+// A Content-Disposition that names a file: a "filename" parameter, its extended form or
+// its continuations ("filename*", "filename*0", ...), whatever their value.
+bool HasFileNameParameter(const std::string& disposition) {
+    std::string none;
+    std::vector<HeaderParameter> parameters;
+    ParseHeaderParameters(";" + disposition, none, parameters);
+    for (const HeaderParameter& p : parameters) {
+        if (p.name.size() < 8 || !EqualsNoCase(p.name.substr(0, 8), "filename")) continue;
+        if (p.name.size() == 8 || p.name[8] == '*') return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -48,8 +101,35 @@ void CHttpParser::ResetParserState() {
 }
 
 void CHttpParser::ExecuteOnce(const char* data, size_t length) {
+    failed_ = false;
+    messageOpen_ = false;
     if (!data || length == 0) return;
     http_parser_execute(&httpState_, &httpSettings_, data, length);
+    if (HTTP_PARSER_ERRNO(&httpState_) != HPE_OK && messageOpen_ && requestLineRead_) {
+        // A request whose head was refused may carry a body of any kind; one whose head was
+        // read is unreadable only when it is an upload.
+        if (bodyKnown_ ? IsUpload() : IsUploadMethod(httpState_.method)) anomaly_ = UploadAnomaly::HttpFramingError;
+    }
+}
+
+void CHttpParser::FinishOpenMessage() {
+    if (!messageOpen_) return;
+    NoteMultipartAnomalies(false);
+}
+
+void CHttpParser::NoteMultipartAnomalies(bool bodyEnded) {
+    if (!isMultipart_ || !multipartState || anomaly_ != UploadAnomaly::None) return;
+    if (multipartStopped_) {
+        anomaly_ = UploadAnomaly::MultipartParseError;
+    } else if (multipartState->anomalies & kMultipartAnomalyBadHeader) {
+        anomaly_ = UploadAnomaly::MultipartBadHeader;
+    } else if (bodyEnded && !bodyLeftUnread_ && multipartState->delimitersSeen == 0 && !delimiterSeen_) {
+        anomaly_ = UploadAnomaly::MultipartNoDelimiter;
+    }
+}
+
+bool CHttpParser::IsTextMediaType(const std::string& mediaType) const {
+    return MediaTypeInList(mediaType, settings_.textMediaTypes);
 }
 
 void CHttpParser::Reset() {
@@ -63,7 +143,16 @@ void CHttpParser::Reset() {
     contentLength_ = 0;
     isMultipart_ = isOctetStream_ = isTextXml_ = isFormUrlEncoded_ = false;
     isWebmailHost_ = false;
+    isRawFile_ = false;
+    isFormData_ = false;
+    bodyKnown_ = false;
     multipartStopped_ = false;
+    bodyLeftUnread_ = false;
+    delimiterSeen_ = false;
+    requestLineRead_ = false;
+    anomaly_ = UploadAnomaly::None;
+    partDisposition_.clear();
+    partContentType_.clear();
     lastWasField_ = false;
     partFieldContinues_ = partValueContinues_ = false;
 }
@@ -90,8 +179,10 @@ int CHttpParser::OnPartHeaderValue(MultipartParserState* parser, const char* dat
     partValueContinues_ = (parser->flags & kMultipartPieceContinues) != 0;
     if (handler_) handler_->OnRawHeaderValue(data, length);
     if (partValueContinues_) return 0;  // the rest of the value comes with the next run
-    if (EqualsNoCase(headerField_, "Content-Disposition") && handler_) {
-        handler_->OnFileName(ExtractFileName(headerValue_));
+    if (EqualsNoCase(headerField_, "Content-Disposition")) {
+        partDisposition_ = headerValue_;
+    } else if (EqualsNoCase(headerField_, "Content-Type")) {
+        partContentType_ = headerValue_;
     }
     headerField_.clear();
     headerValue_.clear();
@@ -99,8 +190,36 @@ int CHttpParser::OnPartHeaderValue(MultipartParserState* parser, const char* dat
     return 0;
 }
 
-int CHttpParser::OnPartHeadersComplete(MultipartParserState*) { return 0; }
-int CHttpParser::OnPartDataBegin(MultipartParserState*) { return 0; }
+int CHttpParser::OnPartHeadersComplete(MultipartParserState*) {
+    // A file part: one whose disposition names a file, or, in multipart/related and
+    // multipart/mixed bodies, one whose type is not text. Its name: the file name, else the
+    // "name" parameter of its type, else none.
+    std::string mediaType;
+    std::vector<HeaderParameter> typeParameters;
+    if (!partContentType_.empty()) ParseHeaderParameters(partContentType_, mediaType, typeParameters);
+    const bool namesFile = HasFileNameParameter(partDisposition_);
+    const bool isFile = namesFile || (!isFormData_ && !mediaType.empty() && !IsTextMediaType(mediaType));
+    std::string name;
+    if (namesFile) {
+        name = ExtractFileName(partDisposition_);
+    } else if (isFile) {
+        FindHeaderParameter(typeParameters, "name", name);
+    }
+    if (handler_) {
+        handler_->OnFilePartBegin(isFile);
+        if (namesFile || !name.empty()) handler_->OnFileName(name);
+    }
+    partDisposition_.clear();
+    partContentType_.clear();
+    return 0;
+}
+
+int CHttpParser::OnPartDataBegin(MultipartParserState*) {
+    delimiterSeen_ = true;
+    partDisposition_.clear();
+    partContentType_.clear();
+    return 0;
+}
 
 int CHttpParser::OnPartData(MultipartParserState*, const char* data, size_t length) {
     if (handler_) handler_->OnFilePartData(data, length);
@@ -123,6 +242,8 @@ std::string CHttpParser::ExtractFileName(const std::string& value) { return Disp
 
 int CHttpParser::OnMessageBegin(http_parser*) {
     Reset();
+    messageOpen_ = true;
+    if (handler_) handler_->OnRequestBegin();
     return 0;
 }
 
@@ -130,6 +251,7 @@ int CHttpParser::OnUrl(http_parser*, const char* data, size_t length) {
     // The target may arrive in pieces; the decoded form is always of the whole.
     rawUrl_.append(data, length);
     url_ = UrlDecodeToAnsi(rawUrl_);
+    requestLineRead_ = true;
     return 0;
 }
 
@@ -161,6 +283,7 @@ int CHttpParser::OnHeadersComplete(http_parser*) {
     headerValue_.clear();
     lastWasField_ = false;
     ClassifyBody();
+    bodyKnown_ = true;
     return 0;
 }
 
@@ -186,40 +309,63 @@ void CHttpParser::ProcessHeader() {
 }
 
 void CHttpParser::ClassifyBody() {
-    if (httpState_.method != HTTP_POST && httpState_.method != HTTP_PUT) return;
-    if (contentType_.empty()) return;
+    const unsigned method = httpState_.method;
+    if (!IsUploadMethod(method)) return;
     std::string mediaType;
     std::vector<HeaderParameter> parameters;
     ParseHeaderParameters(contentType_, mediaType, parameters);
+    const bool isPost = method == HTTP_POST;
+    if (mediaType.empty()) {
+        // No type: "curl -T" sends a PUT that way. A POST without one is a form post.
+        isRawFile_ = !isPost;
+        return;
+    }
     if (EqualsNoCase(mediaType, "application/x-www-form-urlencoded")) {
         isFormUrlEncoded_ = true;
     } else if (EqualsNoCase(mediaType, "application/octet-stream")) {
         isOctetStream_ = true;
     } else if (EqualsNoCase(mediaType, "text/xml")) {
         isTextXml_ = true;
-    } else if (EqualsNoCase(mediaType, "multipart/form-data")) {
+    } else if (EqualsNoCase(mediaType, "multipart/form-data") || EqualsNoCase(mediaType, "multipart/related") ||
+               EqualsNoCase(mediaType, "multipart/mixed")) {
         std::string parameter;
         // An empty boundary still makes the delimiter "--". One with a NUL byte could not be
         // matched as text; it is not usable.
         if (FindHeaderParameter(parameters, "boundary", parameter) && parameter.find('\0') == std::string::npos) {
             boundary_ = "--" + parameter;
+            isFormData_ = EqualsNoCase(mediaType, "multipart/form-data");
             CreateMultipartState(boundary_.c_str());
             isMultipart_ = multipartState != nullptr;
             if (!isMultipart_) boundary_.clear();
         }
+    } else if (isPost) {
+        isRawFile_ = MediaTypeInList(mediaType, settings_.fileMediaTypes) && !IsTextMediaType(mediaType);
+    } else {
+        isRawFile_ = !IsTextMediaType(mediaType) && !(mediaType.size() > 10 && EqualsNoCase(mediaType.substr(0, 10), "multipart/"));
     }
 }
 
 int CHttpParser::OnBody(http_parser*, const char* data, size_t length) {
+    if (handler_ && handler_->BodyDecided()) {
+        bodyLeftUnread_ = true;
+        return 0;
+    }
     if (isMultipart_) {
-        if (multipartState && !multipartStopped_) {
-            if (MultipartParserExecute(multipartState, data, length) != length) multipartStopped_ = true;
+        while (length > 0 && multipartState && !multipartStopped_) {
+            if (handler_ && handler_->BodyDecided()) {
+                bodyLeftUnread_ = true;
+                break;
+            }
+            const size_t slice = length < kMultipartSlice ? length : kMultipartSlice;
+            if (MultipartParserExecute(multipartState, data, slice) != slice) multipartStopped_ = true;
+            data += slice;
+            length -= slice;
         }
     } else if (isFormUrlEncoded_ || isTextXml_) {
         if (isWebmailHost_ && handler_) handler_->OnLargeFileJson(data, length);
     } else if (isWebmailHost_) {
         if (handler_) handler_->OnLargeFileData(data, length);
-    } else if (isOctetStream_) {
+    } else if (isOctetStream_ || isRawFile_) {
         if (handler_) handler_->OnOctetStreamData(data, length);
     }
     return 0;
@@ -229,6 +375,8 @@ int CHttpParser::OnChunkHeader(http_parser*) { return 0; }
 int CHttpParser::OnChunkComplete(http_parser*) { return 0; }
 
 int CHttpParser::OnMessageComplete(http_parser*) {
+    NoteMultipartAnomalies(true);
+    messageOpen_ = false;
     if (handler_) handler_->OnMessageEnd();
     return 0;
 }

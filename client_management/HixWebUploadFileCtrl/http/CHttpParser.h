@@ -14,6 +14,8 @@
 
 #include "http/CMultipartParser.h"
 #include "http/IHttpAnalysis.h"
+#include "http/UploadAnomaly.h"
+#include "http/UploadSettings.h"
 
 class CHttpParser : public CMultipartParser {
 public:
@@ -42,14 +44,22 @@ public:
     virtual int OnMessageComplete(http_parser* parser);
 
     void SetHandler(IHttpAnalysis* handler) { handler_ = handler; }
+    // Media types that make bodies and parts files, and the other upload settings.
+    void SetUploadSettings(const UploadSettings& settings) { settings_ = settings; }
+    const UploadSettings& Settings() const { return settings_; }
     // Host names whose requests follow the webmail large-file protocol (substring match).
     void SetWebmailHosts(std::vector<std::string> hosts) { webmailHosts_ = std::move(hosts); }
 
     // Re-initialises the http-parser state as a request parser, keeping its link to this object.
     void ResetParserState();
-    // One http-parser run over the whole buffer; the result is not examined.
+    // One http-parser run over the whole buffer. A request that http-parser refused after
+    // its request line gets the anomaly http_framing_error.
     void ExecuteOnce(const char* data, size_t length);
     void Reset();
+    // A message began in this buffer and has not ended (the buffer cut it, or it broke).
+    bool MessageOpen() const { return messageOpen_; }
+    // The buffer ended inside the current message: the anomalies of what it holds.
+    void FinishOpenMessage();
 
     std::string GetUploadUrl() const { return host_ + url_; }
     const std::string& Host() const { return host_; }
@@ -59,6 +69,16 @@ public:
     int32_t ContentLength() const { return contentLength_; }
     bool IsMultipart() const { return isMultipart_; }
     bool IsOctetStream() const { return isOctetStream_; }
+    // A body of a file media type (POST) or of any media type but text and forms (PUT,
+    // PATCH): one file, as octet-stream bodies are.
+    bool IsRawFile() const { return isRawFile_; }
+    // The request is an upload that the policy decides.
+    bool IsUpload() const { return isMultipart_ || isOctetStream_ || isRawFile_; }
+    // What made the current request unreadable; None when nothing did.
+    UploadAnomaly Anomaly() const { return anomaly_; }
+    // Memory ran out (or another failure) inside a callback; nothing more was collected.
+    bool Failed() const { return failed_; }
+    void SetFailed() { failed_ = true; }
     bool IsTextXml() const { return isTextXml_; }
     bool IsFormUrlEncoded() const { return isFormUrlEncoded_; }
     bool IsWebmailHost() const { return isWebmailHost_; }
@@ -74,6 +94,8 @@ public:
 private:
     void ProcessHeader();
     void ClassifyBody();
+    void NoteMultipartAnomalies(bool bodyEnded);
+    bool IsTextMediaType(const std::string& mediaType) const;
 
     std::string host_;
     std::string url_;
@@ -88,7 +110,21 @@ private:
     bool isTextXml_ = false;
     bool isFormUrlEncoded_ = false;
     bool isWebmailHost_ = false;
+    bool isRawFile_ = false;
+    bool isFormData_ = false;  // the multipart body is multipart/form-data
     bool multipartStopped_ = false;
+    // The rest of the body was not read: the request's verdict no longer depends on it.
+    bool bodyLeftUnread_ = false;
+    bool bodyKnown_ = false;
+    bool delimiterSeen_ = false;  // a part began  // the headers were read and the body classified
+    bool messageOpen_ = false;
+    bool requestLineRead_ = false;
+    bool failed_ = false;
+    UploadAnomaly anomaly_ = UploadAnomaly::None;
+    // Headers of the multipart part being read.
+    std::string partDisposition_;
+    std::string partContentType_;
+    UploadSettings settings_ = UploadSettings::Defaults();
     // Joining of pieces: the last HTTP header callback was a name; a part header name or
     // value piece was cut off by the end of a body run.
     bool lastWasField_ = false;

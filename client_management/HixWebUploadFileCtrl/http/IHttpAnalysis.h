@@ -16,6 +16,11 @@ public:
     virtual int OnLargeFileJson(const char* data, size_t length) = 0;
     // Body bytes of any other non-multipart webmail request.
     virtual int OnLargeFileData(const char* data, size_t length) = 0;
+    // A request message begins (its facts were reset).
+    virtual int OnRequestBegin() = 0;
+    // A multipart part's headers were read: whether the part is a file (it names a file,
+    // or its type is not text). Its name, when it has one, follows through OnFileName.
+    virtual int OnFilePartBegin(bool isFile) = 0;
     // Data bytes of a multipart part.
     virtual int OnFilePartData(const char* data, size_t length) = 0;
     // A multipart part has ended.
@@ -28,4 +33,7 @@ public:
     // The request's message is complete: the body segments delivered since the request
     // began belong to one body.
     virtual int OnMessageEnd() = 0;
+    // The rest of the current body cannot change the request's verdict (a file already
+    // above a forbidding size limit, the file bound reached): it need not be read.
+    virtual bool BodyDecided() const = 0;
 };

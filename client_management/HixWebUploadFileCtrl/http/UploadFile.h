@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "http/FileBytes.h"
+
 // One uploaded file found in a captured request.
 struct UploadFile {
-    std::string fileName;  // cleaned, system ANSI code page; may be empty
-    std::string fileData;  // the file bytes present in the captured buffer
+    std::string fileName;  // cleaned; may be empty
+    FileBytes fileData;    // the file bytes: spans of the captured buffer, copies only where needed
 };

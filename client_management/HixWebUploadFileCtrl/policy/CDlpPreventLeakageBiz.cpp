@@ -43,10 +43,10 @@ bool MayLoad(const wchar_t* path) {
     return t.signatureVerifier->VerifyFile(path);
 }
 
-// Lower-case hexadecimal MD5 of length bytes at data, NUL-terminated by the string.
-std::string DigestText(const char* data, uint32_t length) {
+// Lower-case hexadecimal MD5 of the file's bytes [begin, end), NUL-terminated by the string.
+std::string DigestText(const FileBytes& data, uint64_t begin, uint64_t end) {
     uint8_t digest[16];
-    Md5Digest(data, length, digest);
+    data.Digest(begin, end, digest);
     std::string hex = Md5ToHex(digest);
     for (char& c : hex)
         if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
@@ -83,38 +83,38 @@ void CDlpPreventLeakageBiz::Uninit() {
     }
 }
 
-int CDlpPreventLeakageBiz::DoProcess(const std::string& fileName, const std::string& fileData) {
+int CDlpPreventLeakageBiz::DoProcess(const std::string& fileName, const FileBytes& fileData) {
     const int32_t n = static_cast<int32_t>(fileData.size());
     if (n == 0 || !sendCountEntry_) return kNotCleared;
     // A size that reads as negative in 32 bits takes the one-question path over the first
     // kilobyte at most: no range ever reaches past the data.
     const uint32_t size = static_cast<uint32_t>(fileData.size());
-    const char* data = fileData.data();
+    const FileBytes& data = fileData;
     const std::wstring name = hix::host::Cp936ToWide(fileName);
 
     if (n <= static_cast<int32_t>(kFirstRange)) {
-        std::string d1 = DigestText(data, size < kFirstRange ? size : kFirstRange);
+        std::string d1 = DigestText(data, 0, size < kFirstRange ? size : kFirstRange);
         int32_t c = sendCountEntry_(0, 0, d1.c_str(), 32, nullptr, 0, nullptr, 0);
         HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_1K:%s, sentCount_1K:%d",
                 name.c_str(), hix::host::Cp936ToWide(d1).c_str(), c);
         return Clears(c) ? kCleared : kNotCleared;
     }
 
-    std::string d1 = DigestText(data, kFirstRange);
+    std::string d1 = DigestText(data, 0, kFirstRange);
     int32_t c1 = sendCountEntry_(0, 0, d1.c_str(), 32, nullptr, 0, nullptr, 0);
     HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_1K:%s, sentCount_1K:%d",
             name.c_str(), hix::host::Cp936ToWide(d1).c_str(), c1);
     if (!Clears(c1)) return kNotCleared;
 
     const uint32_t secondEnd = size < kSecondRangeEnd ? size : kSecondRangeEnd;
-    std::string d2 = DigestText(data + kFirstRange, secondEnd - kFirstRange);
+    std::string d2 = DigestText(data, kFirstRange, secondEnd);
     int32_t c2 = sendCountEntry_(0, 0, d1.c_str(), 32, d2.c_str(), 32, nullptr, 0);
     HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_63K:%s, sentCount_63K:%d",
             name.c_str(), hix::host::Cp936ToWide(d2).c_str(), c2);
     if (!Clears(c2)) return kNotCleared;
     if (size <= kSecondRangeEnd) return kCleared;
 
-    std::string d3 = DigestText(data + kSecondRangeEnd, size - kSecondRangeEnd);
+    std::string d3 = DigestText(data, kSecondRangeEnd, size);
     int32_t c3 = sendCountEntry_(0, 0, d1.c_str(), 32, d2.c_str(), 32, d3.c_str(), 32);
     HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_remain:%s, sentCount_63K:%d",
             name.c_str(), hix::host::Cp936ToWide(d3).c_str(), c3);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "http/FileBytes.h"
 #include "module/HostInterfaces.h"
 #include "platform/Platform.h"
 
@@ -17,7 +18,7 @@ public:
     // Locates, checks and loads the engine; no engine when any step fails.
     void Init();
     // 1 when the content is cleared, 2 when it is not (also without engine or data).
-    int DoProcess(const std::string& fileName, const std::string& fileData);
+    int DoProcess(const std::string& fileName, const FileBytes& fileData);
     // Frees the engine library and forgets its entry point. The caller keeps DoProcess
     // from running meanwhile.
     void Uninit();

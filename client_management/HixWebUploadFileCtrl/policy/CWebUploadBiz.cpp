@@ -1,5 +1,6 @@
 #include "policy/CWebUploadBiz.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,6 +55,8 @@ void CWebUploadBiz::ReadSettings() {
     if (folder.empty()) return;
     std::wstring path = JoinPath(JoinPath(folder, L"hix"), L"HixWebUploadFileCtrl") + L".ini";
     parser_.SetWebmailHosts(ReadWebmailHosts(path));
+    uploadSettings_ = UploadSettings::Read(path);
+    parser_.SetUploadSettings(uploadSettings_);
 
     std::wstring normalized = path;
     NormalizePath(normalized, kPathStripQuotes);
@@ -72,45 +75,113 @@ uint32_t CWebUploadBiz::DoPolicy(const WebUploadPolicy& policy, const DLPSUBMODU
                                  const DLPSUBMODULE::HttpRequestPayload& payload) {
     std::lock_guard<std::mutex> lock(requestLock_);
     if (event.subKind != 2 || !policy.enabled) return DLPSUBMODULE::kVerdictNotHandled;
+    try {
+        return DecideBuffer(policy, event, payload);
+    } catch (...) {
+        // Memory ran out while deciding (or the decision failed otherwise): the request
+        // may carry a file that was not seen whole.
+        HIX_LOG(hix::log::kLevelFailure, kDecisionFunction, L"anomaly:%s, upload forbidden",
+                Wide(UploadAnomalyName(UploadAnomaly::OutOfMemory)).c_str());
+        return DLPSUBMODULE::kVerdictForbidden;
+    }
+}
 
+uint32_t CWebUploadBiz::DecideBuffer(const WebUploadPolicy& policy, const DLPSUBMODULE::NetFilterEvent& event,
+                                     const DLPSUBMODULE::HttpRequestPayload& payload) {
     parser_.BeginRequest();
+    // A file above a forbidding limit decides its request: the rest of its body is not read.
+    const uint64_t limit = static_cast<uint64_t>(policy.largeFileMaxMB) * kMebibyte;
+    parser_.SetForbiddingSizeLimit(policy.largeFileEnabled && !policy.largeFilePermit ? limit : UINT64_MAX);
     if (payload.data) parser_.Execute(payload.data, payload.length);
     WriteDebugData(payload.data, payload.length);
-    if (!parser_.IsMultipart() && !parser_.IsOctetStream()) return DLPSUBMODULE::kVerdictNotHandled;
+    if (parser_.Failed()) {
+        HIX_LOG(hix::log::kLevelFailure, kDecisionFunction, L"anomaly:%s, upload forbidden",
+                Wide(UploadAnomalyName(UploadAnomaly::OutOfMemory)).c_str());
+        return RefuseBuffer(policy, UploadAnomaly::OutOfMemory);
+    }
+    if (parser_.BufferAnomaly() != UploadAnomaly::None) {
+        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"anomaly:%s, upload forbidden",
+                Wide(UploadAnomalyName(parser_.BufferAnomaly())).c_str());
+        return RefuseBuffer(policy, parser_.BufferAnomaly());
+    }
+    const std::vector<UploadRequest>& requests = parser_.Requests();
+    if (requests.empty()) return DLPSUBMODULE::kVerdictNotHandled;
 
-    const uint32_t verdict = DecideFiles(policy, event);
-
-    CWebUploadReport report;
-    report.uploadUrl = parser_.GetUploadUrl();
+    // Every request of the buffer is decided and reported; the strictest verdict wins, and
+    // the pop-up names the file that decided the first refusal.
     const std::vector<UploadFile>& files = parser_.Files();
-    if (!files.empty()) report.fileName = files.front().fileName;
-    report.allowed = verdict == DLPSUBMODULE::kVerdictAllowed;
-    report.Report();
-
-    if (verdict != DLPSUBMODULE::kVerdictAllowed && policy.messageEnabled) ShowMessage(report.fileName, policy.message);
+    uint32_t verdict = DLPSUBMODULE::kVerdictAllowed;
+    bool refused = false;
+    std::string popupName;
+    for (const UploadRequest& request : requests) {
+        const RequestDecision d = DecideRequest(policy, event, request);
+        const std::string fileName = d.file < files.size() ? files[d.file].fileName : std::string();
+        Report(request.UploadUrl(), fileName, d.verdict == DLPSUBMODULE::kVerdictAllowed);
+        if (d.verdict != DLPSUBMODULE::kVerdictAllowed) {
+            if (!refused) popupName = fileName;
+            refused = true;
+            verdict = DLPSUBMODULE::kVerdictForbidden;
+        }
+    }
+    if (refused && policy.messageEnabled) ShowMessage(popupName, policy.message);
     return verdict;
 }
 
-uint32_t CWebUploadBiz::DecideFiles(const WebUploadPolicy& policy, const DLPSUBMODULE::NetFilterEvent& event) {
+uint32_t CWebUploadBiz::RefuseBuffer(const WebUploadPolicy& policy, UploadAnomaly) {
+    const std::vector<UploadRequest>& requests = parser_.Requests();
+    const std::vector<UploadFile>& files = parser_.Files();
+    const std::string uploadUrl = requests.empty() ? parser_.GetUploadUrl() : requests.front().UploadUrl();
+    const std::string fileName = files.empty() ? std::string() : files.front().fileName;
+    Report(uploadUrl, fileName, false);
+    if (policy.messageEnabled) ShowMessage(fileName, policy.message);
+    return DLPSUBMODULE::kVerdictForbidden;
+}
+
+void CWebUploadBiz::Report(const std::string& uploadUrl, const std::string& fileName, bool allowed) {
+    CWebUploadReport report;
+    report.uploadUrl = uploadUrl;
+    report.fileName = fileName;
+    report.allowed = allowed;
+    report.Report();
+}
+
+CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolicy& policy,
+                                                            const DLPSUBMODULE::NetFilterEvent& event,
+                                                            const UploadRequest& request) {
     // Written as the compiler's first lambda of DoPolicy; the log lines carry that name.
     std::vector<std::string> matchExtList;
-    MatchWhiteUrlList(event, policy.whiteUrlList, matchExtList);
+    MatchWhiteUrlList(event, request, policy.whiteUrlList, matchExtList);
     const std::vector<UploadFile>& files = parser_.Files();
+    const size_t first = request.firstFile, end = request.firstFile + request.fileCount;
+    const size_t firstFile = request.fileCount > 0 ? first : SIZE_MAX;
     const std::string remoteAddress(event.remoteAddress, strnlen(event.remoteAddress, sizeof event.remoteAddress));
     HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"url:%s, ip:%s, port:%u, matchExtList.size:%u, fileArray.size:%u",
-            Wide(parser_.GetUploadUrl()).c_str(), Wide(remoteAddress).c_str(), event.remotePort,
-            static_cast<unsigned>(matchExtList.size()), static_cast<unsigned>(files.size()));
+            Wide(request.UploadUrl()).c_str(), Wide(remoteAddress).c_str(), event.remotePort,
+            static_cast<unsigned>(matchExtList.size()), static_cast<unsigned>(request.fileCount));
+
+    if (request.anomaly != UploadAnomaly::None) {
+        // The body could not be read whole: refused, unless the settings ask for a decision
+        // on the files found.
+        if (uploadSettings_.failClosed || !UploadAnomalyMayBeDecided(request.anomaly)) {
+            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"anomaly:%s, upload forbidden",
+                    Wide(UploadAnomalyName(request.anomaly)).c_str());
+            return RequestDecision{DLPSUBMODULE::kVerdictForbidden, firstFile};
+        }
+        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"anomaly:%s, decided on the files found",
+                Wide(UploadAnomalyName(request.anomaly)).c_str());
+    }
 
     // A limit of 4096 MiB or more is above every captured size: the product is 64-bit.
     const uint64_t limit = static_cast<uint64_t>(policy.largeFileMaxMB) * kMebibyte;
-    for (const UploadFile& file : files) {
-        const bool large = policy.largeFileEnabled && static_cast<uint64_t>(file.fileData.size()) > limit;
+    for (size_t i = first; i < end; ++i) {
+        const UploadFile& file = files[i];
+        const bool large = policy.largeFileEnabled && file.fileData.size() > limit;
         HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"filename:%s, filesize:%u", Wide(file.fileName).c_str(),
                 static_cast<unsigned>(file.fileData.size()));
         if (large) {
             if (!policy.largeFilePermit) {
                 HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"large file upload forbidden");
-                return DLPSUBMODULE::kVerdictForbidden;
+                return RequestDecision{DLPSUBMODULE::kVerdictForbidden, i};
             }
             HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"large file upload allowed");
             continue;
@@ -123,25 +194,24 @@ uint32_t CWebUploadBiz::DecideFiles(const WebUploadPolicy& policy, const DLPSUBM
         if (dlp_.DoProcess(file.fileName, file.fileData) != DLPSUBMODULE::kVerdictAllowed) {
             HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"filename:%s upload forbidden",
                     Wide(file.fileName).c_str());
-            return DLPSUBMODULE::kVerdictForbidden;
+            return RequestDecision{DLPSUBMODULE::kVerdictForbidden, i};
         }
     }
     HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"upload allowed");
-    return DLPSUBMODULE::kVerdictAllowed;
+    return RequestDecision{DLPSUBMODULE::kVerdictAllowed, firstFile};
 }
 
-void CWebUploadBiz::MatchWhiteUrlList(const DLPSUBMODULE::NetFilterEvent& event,
+void CWebUploadBiz::MatchWhiteUrlList(const DLPSUBMODULE::NetFilterEvent& event, const UploadRequest& request,
                                       const std::vector<WhiteUrlEntry>& whiteUrlList,
-                                      std::vector<std::string>& matchExtList) const {
+                                      std::vector<std::string>& matchExtList) {
     std::vector<std::string> address;
     SplitString(std::string(event.remoteAddress, strnlen(event.remoteAddress, sizeof event.remoteAddress)), '.',
                 address);
     if (address.size() != 4) return;
 
-    const std::string& host = parser_.Host();
-    const std::string& url = parser_.Url();
+    const std::string& host = request.host;
+    const std::string& url = request.url;
     const std::string requestPath = url.substr(0, url.find('?'));
-
     for (const WhiteUrlEntry& entry : whiteUrlList) {
         if (entry.port != 0 && entry.port != event.remotePort) continue;
         if (!entry.path.empty() && requestPath.find(entry.path) == std::string::npos) continue;

@@ -9,6 +9,8 @@
 #include "feedback/CPopupNotifier.h"
 #include "http/CHttpWebUploadParser.h"
 #include "http/UploadFile.h"
+#include "http/UploadRequest.h"
+#include "http/UploadSettings.h"
 #include "module/DlpModuleKit.h"
 #include "policy/CDlpPreventLeakageBiz.h"
 #include "policy/WebUploadPolicy.h"
@@ -32,10 +34,10 @@ public:
     // is asking it meanwhile.
     void Uninit();
 
-    // Appends the extensions of every white-list entry that matches the request just parsed
-    // (an empty string for an entry that white-lists every extension).
-    void MatchWhiteUrlList(const DLPSUBMODULE::NetFilterEvent& event, const std::vector<WhiteUrlEntry>& whiteUrlList,
-                           std::vector<std::string>& matchExtList) const;
+    // Appends the extensions of every white-list entry that matches the request (an empty
+    // string for an entry that white-lists every extension).
+    static void MatchWhiteUrlList(const DLPSUBMODULE::NetFilterEvent& event, const UploadRequest& request,
+                                  const std::vector<WhiteUrlEntry>& whiteUrlList, std::vector<std::string>& matchExtList);
     static bool IsExtensionInList(const std::vector<std::string>& matchExtList, const UploadFile& file);
     // Whole-string comparison ignoring ASCII letter case only.
     static bool EqualsIgnoreCase(const std::string& a, const std::string& b);
@@ -49,7 +51,19 @@ public:
     uint32_t DebugMode() const { return debugMode_; }
 
 private:
-    uint32_t DecideFiles(const WebUploadPolicy& policy, const DLPSUBMODULE::NetFilterEvent& event);
+    // A request's verdict and the file its record and pop-up name (none: SIZE_MAX).
+    struct RequestDecision {
+        uint32_t verdict;
+        size_t file;
+    };
+    uint32_t DecideBuffer(const WebUploadPolicy& policy, const DLPSUBMODULE::NetFilterEvent& event,
+                          const DLPSUBMODULE::HttpRequestPayload& payload);
+    RequestDecision DecideRequest(const WebUploadPolicy& policy, const DLPSUBMODULE::NetFilterEvent& event,
+                                  const UploadRequest& request);
+    // Forbids the buffer for an anomaly that no setting lets through: one log line, one
+    // record, the pop-up.
+    uint32_t RefuseBuffer(const WebUploadPolicy& policy, UploadAnomaly anomaly);
+    void Report(const std::string& uploadUrl, const std::string& fileName, bool allowed);
     void ShowMessage(const std::string& fileName, const std::string& message);
     void ReadSettings();
 
@@ -57,5 +71,6 @@ private:
     CPopupNotifier popup_;
     CDlpPreventLeakageBiz dlp_;
     uint32_t debugMode_ = 0;
+    UploadSettings uploadSettings_ = UploadSettings::Defaults();
     std::mutex requestLock_;
 };

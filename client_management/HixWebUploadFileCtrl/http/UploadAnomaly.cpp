@@ -1,0 +1,29 @@
+#include "http/UploadAnomaly.h"
+
+const char* UploadAnomalyName(UploadAnomaly anomaly) {
+    switch (anomaly) {
+        case UploadAnomaly::None: return "none";
+        case UploadAnomaly::HttpFramingError: return "http_framing_error";
+        case UploadAnomaly::MultipartNoDelimiter: return "multipart_no_delimiter";
+        case UploadAnomaly::MultipartBadHeader: return "multipart_bad_header";
+        case UploadAnomaly::MultipartParseError: return "multipart_parse_error";
+        case UploadAnomaly::ContentEncodingError: return "content_encoding_error";
+        case UploadAnomaly::TooManyFiles: return "too_many_files";
+        case UploadAnomaly::TooManyRequests: return "too_many_requests";
+        case UploadAnomaly::OutOfMemory: return "out_of_memory";
+    }
+    return "unknown";
+}
+
+bool UploadAnomalyMayBeDecided(UploadAnomaly anomaly) {
+    switch (anomaly) {
+        case UploadAnomaly::HttpFramingError:
+        case UploadAnomaly::MultipartNoDelimiter:
+        case UploadAnomaly::MultipartBadHeader:
+        case UploadAnomaly::MultipartParseError:
+        case UploadAnomaly::ContentEncodingError:
+            return true;
+        default:
+            return false;
+    }
+}

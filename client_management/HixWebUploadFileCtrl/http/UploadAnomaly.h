@@ -1,0 +1,21 @@
+// What made a request unreadable: the named reasons for refusing a request whose body the
+// module could not frame or parse. The names are the ones written to the log.
+#pragma once
+
+enum class UploadAnomaly {
+    None,
+    HttpFramingError,      // http-parser refused the request after its request line
+    MultipartNoDelimiter,  // a multipart body ended without a single delimiter line
+    MultipartBadHeader,    // a part's header block could not be read
+    MultipartParseError,   // the multipart parser refused a byte of the body
+    ContentEncodingError,  // a content or transfer coding could not be decoded
+    TooManyFiles,          // more file parts in the buffer than the configured bound
+    TooManyRequests,       // more upload requests in the buffer than the configured bound
+    OutOfMemory,           // memory ran out while the request was read or decided
+};
+
+// The anomaly's name ("multipart_no_delimiter", ...); "none" for None.
+const char* UploadAnomalyName(UploadAnomaly anomaly);
+// Whether the module settings may let the request be decided on the files found instead
+// (the anomalies of the body's reading), or it is always refused (bounds, memory).
+bool UploadAnomalyMayBeDecided(UploadAnomaly anomaly);
