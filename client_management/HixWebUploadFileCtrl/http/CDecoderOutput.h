@@ -12,7 +12,9 @@
 
 class CDecoderOutput {
 public:
-    static constexpr size_t kScratchSize = 16384;
+    // 64 KiB: with a smaller buffer most of zlib's back-references reach into its window
+    // instead of the output at hand, and gzip decoding costs a third more.
+    static constexpr size_t kScratchSize = 65536;
 
     CDecoderOutput(IByteSink& sink, uint64_t limit) : sink_(sink), limit_(limit) {}
     CDecoderOutput(const CDecoderOutput&) = delete;
