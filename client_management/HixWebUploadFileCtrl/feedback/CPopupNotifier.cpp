@@ -46,6 +46,12 @@ bool CPopupNotifier::Init() {
     return true;
 }
 
+void CPopupNotifier::Uninit() {
+    std::lock_guard<std::mutex> lock(popupLock);
+    if (popupManager && actionReceiver) popupManager->SetReceiver(nullptr);
+    actionReceiver.reset();
+}
+
 std::string CPopupNotifier::BuildWindowDescription(const std::string& text) {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);

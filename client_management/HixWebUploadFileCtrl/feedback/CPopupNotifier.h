@@ -10,7 +10,8 @@
 // manager ("module.notifier"); the user's clicks come back to a CActionReciver.
 //
 // Call order: Init once at module start; then, per forbidden upload,
-// StorePendingText followed by DisplayPending.
+// StorePendingText followed by DisplayPending; Uninit when the module is uninitialised or
+// released.
 class CPopupNotifier {
 public:
     CPopupNotifier() = default;
@@ -22,6 +23,12 @@ public:
     // receiver with the manager. False when there is no pop-up manager. Running it again
     // replaces the interfaces and the receiver.
     bool Init();
+
+    // Gives the receiver back: the pop-up manager is told to keep none (operation 5 with
+    // null) and the module's reference is dropped, so that the manager holds nothing whose
+    // code lives in this library once the module is gone. Pop-ups may still be shown; their
+    // answers reach no one.
+    void Uninit();
 
     // Describes a window showing text and hands it to the manager (operation 4 first, then
     // 3). True when the manager accepted the description.

@@ -20,6 +20,7 @@ public:
 
     // IDlpModule
     bool HIX_KIT_CALL ModuleInit() override;
+    // Unloads the content engine and gives the pop-up receiver back (also on Release).
     void HIX_KIT_CALL Uninit() override;
     bool HIX_KIT_CALL OnModulePolicy(uint32_t type, const char* text) override;
     uint32_t HIX_KIT_CALL OnHttpRecevice(const DLPSUBMODULE::NetFilterEvent* event,

@@ -69,6 +69,7 @@ void CWebUploadBiz::ReadSettings() {
 void CWebUploadBiz::Uninit() {
     std::lock_guard<std::mutex> lock(requestLock_);
     dlp_.Uninit();
+    popup_.Uninit();
 }
 
 uint32_t CWebUploadBiz::DoPolicy(const WebUploadPolicy& policy, const DLPSUBMODULE::NetFilterEvent& event,

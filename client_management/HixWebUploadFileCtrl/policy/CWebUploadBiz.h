@@ -31,7 +31,7 @@ public:
     uint32_t DoPolicy(const WebUploadPolicy& policy, const DLPSUBMODULE::NetFilterEvent& event,
                       const DLPSUBMODULE::HttpRequestPayload& payload);
     // Unloads the content-inspection engine, under the request lock so that no inspection
-    // is asking it meanwhile.
+    // is asking it meanwhile, and gives the pop-up receiver back.
     void Uninit();
 
     // Appends the extensions of every white-list entry that matches the request (an empty
