@@ -59,6 +59,8 @@ TEST(DebugCapture, ModesAgainstRequests) {
         {"[Debug]\r\nMode=3\r\n", "yyyyyn"},
         {"[Debug]\r\nMode=9\r\n", "yyyyyn"},
         {"[Debug]\r\nMode=on\r\n", "nnnnnn"},
+        {"[Debug]\r\nMode=-1\r\n", "yyyyyn"},  // 0xFFFFFFFF, as Windows reads it
+        {"[Debug]\r\nMode=0x2\r\n", "yynynn"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings ? c.settings : "no settings file");

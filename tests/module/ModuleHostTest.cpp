@@ -268,6 +268,17 @@ TEST_F(ModuleHost, FacesAndDefaultHandlers) {
     EXPECT_EQ(CallSlot<int32_t>(m, slot::kOnOptionalPayloadEvent, event, static_cast<const void*>(nullptr)), 0);
 }
 
+// A host that keeps a face accessor from a module's table and calls it without an object
+// gets no face, rather than an address made up from null.
+TEST_F(ModuleHost, FaceAccessorsWithoutAnObjectAnswerNull) {
+    void* m = Create();
+    using Accessor = const void*(HIX_KIT_CALL*)(const void*);
+    const Accessor* table = *static_cast<const Accessor* const*>(m);
+    EXPECT_EQ(table[slot::kGetNetFilterHandler](nullptr), nullptr);
+    EXPECT_EQ(table[slot::kGetIoFilterHandler](nullptr), nullptr);
+    EXPECT_NE(table[slot::kGetNetFilterHandler](m), nullptr);
+}
+
 TEST_F(ModuleHost, ServiceFactoryHandsTheTimerFaceToTheHost) {
     TimerHost timerHost;
     void* m = createService_(&timerHost);

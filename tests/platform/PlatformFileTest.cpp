@@ -56,6 +56,18 @@ TEST_F(PlatformFiles, ProfileIntRules) {
                              "Letters=abc\r\n"
                              "Prefix=12abc\r\n"
                              "Negative=-3\r\n"
+                             "MinusOne=-1\r\n"
+                             "Plus=+5\r\n"
+                             "Hex=0xfF\r\n"
+                             "HexUpper=0X10\r\n"
+                             "Octal=0o17\r\n"
+                             "Binary=0b102\r\n"
+                             "NegativeHex=-0x10\r\n"
+                             "Wraps=99999999999\r\n"
+                             "SignSpace=- 1\r\n"
+                             "TwoSigns=+-1\r\n"
+                             "Control=\x01-1\r\n"
+                             "LeadingZero=010\r\n"
                              "Empty=\r\n"
                              "Bare\r\n");
     struct Case {
@@ -70,6 +82,19 @@ TEST_F(PlatformFiles, ProfileIntRules) {
         {L"Debug", L"Letters", 0},
         {L"Debug", L"Prefix", 12},
         {L"Debug", L"Negative", static_cast<uint32_t>(-3)},
+        // As Windows (wine) reads them: RtlUnicodeStringToInteger with base 0.
+        {L"Debug", L"MinusOne", 0xFFFFFFFFu},
+        {L"Debug", L"Plus", 5},
+        {L"Debug", L"Hex", 255},
+        {L"Debug", L"HexUpper", 0},
+        {L"Debug", L"Octal", 15},
+        {L"Debug", L"Binary", 2},
+        {L"Debug", L"NegativeHex", 0xFFFFFFF0u},
+        {L"Debug", L"Wraps", 1215752191u},
+        {L"Debug", L"SignSpace", 0},
+        {L"Debug", L"TwoSigns", 0},
+        {L"Debug", L"Control", 0xFFFFFFFFu},
+        {L"Debug", L"LeadingZero", 10},
         {L"Debug", L"Empty", 1},  // an empty value reads as the default
     };
     for (const Case& c : cases) {

@@ -58,9 +58,14 @@ public:
 
     uint64_t HIX_KIT_CALL GetFilterFlags() override { return filterFlags.load(); }
 
-    INetFilterHandler* HIX_KIT_CALL GetNetFilterHandler() override { return static_cast<INetFilterHandler*>(this); }
+    // Null when called without an object (a host calling an accessor it kept from the table).
+    INetFilterHandler* HIX_KIT_CALL GetNetFilterHandler() override {
+        return IsObject(this) ? static_cast<INetFilterHandler*>(this) : nullptr;
+    }
 
-    IIoFilterHandler* HIX_KIT_CALL GetIoFilterHandler() override { return static_cast<IIoFilterHandler*>(this); }
+    IIoFilterHandler* HIX_KIT_CALL GetIoFilterHandler() override {
+        return IsObject(this) ? static_cast<IIoFilterHandler*>(this) : nullptr;
+    }
 
     int32_t HIX_KIT_CALL OnPayloadEvent(const NetFilterEvent*, const void*) override { return 0; }
 
@@ -95,6 +100,13 @@ protected:
     std::atomic<uint64_t> filterFlags{0};
 
 private:
+    // The compiler takes `this` for non-null and would drop a plain comparison; read through
+    // a volatile, the address is tested as the host passed it.
+    static bool IsObject(const void* self) {
+        const volatile uintptr_t address = reinterpret_cast<uintptr_t>(self);
+        return address != 0;
+    }
+
     static void CopySpan(const unsigned char* base, const PackedSpan& span, std::string& out) {
         if (span.length == 0) return;
         out.assign(reinterpret_cast<const char*>(base + span.offset), span.length);

@@ -43,9 +43,10 @@ int MultiByteToWide(uint32_t codePage, const char* src, int srcLength, wchar_t* 
 // WideCharToMultiByte(codePage, 0, ..., nullptr, nullptr): same conventions.
 int WideToMultiByte(uint32_t codePage, const wchar_t* src, int srcLength, char* dst, int dstCapacity);
 
-// GetPrivateProfileIntW: the key's value read as a decimal number (leading digits; a
-// value that does not begin with a digit gives 0), defaultValue when the file, section or
-// key is missing.
+// GetPrivateProfileIntW: the key's value read as RtlUnicodeStringToInteger reads it with
+// base 0 (a sign; "0x", "0o", "0b" prefixes; leading digits; 32-bit wrap-around, so "-1" is
+// 0xFFFFFFFF; a value that does not begin with a digit gives 0), defaultValue when the file,
+// section or key is missing or the value is empty.
 uint32_t GetPrivateProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,
                               const wchar_t* path);
 

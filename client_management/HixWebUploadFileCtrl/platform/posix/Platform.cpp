@@ -706,19 +706,45 @@ int WideToMultiByte(uint32_t codePage, const wchar_t* src, int srcLength, char* 
 
 // GetPrivateProfileIntW: an empty value reads as the default, as on Windows; otherwise an
 // optional '-' and the leading decimal digits (wrapping on overflow), 0 without a digit.
+// GetPrivateProfileIntW reads the value as RtlUnicodeStringToInteger does with base 0:
+// leading units up to the blank (<= U+0020) skipped, one sign, a prefix "0b", "0o" or "0x"
+// (lower case) for base 2, 8 or 16, else base 10, then the digits of that base up to the
+// first other unit, in 32-bit arithmetic that wraps; a minus sign negates modulo 2^32 (so
+// "-1" is 0xFFFFFFFF). No digits give 0; an empty value or none gives the default.
 uint32_t GetPrivateProfileInt(const wchar_t* section, const wchar_t* key, int32_t defaultValue,
                               const wchar_t* path) {
     std::wstring value;
     if (!FindProfileValue(section, key, path, value) || value.empty()) return static_cast<uint32_t>(defaultValue);
     size_t i = 0;
+    while (i < value.size() && static_cast<uint32_t>(value[i]) <= 0x20u) ++i;
     bool negative = false;
-    if (value[0] == L'-') {
-        negative = true;
+    if (i < value.size() && (value[i] == L'-' || value[i] == L'+')) {
+        negative = value[i] == L'-';
         ++i;
     }
+    uint32_t base = 10;
+    if (i + 1 < value.size() && value[i] == L'0') {
+        const wchar_t prefix = value[i + 1];
+        if (prefix == L'b') base = 2;
+        if (prefix == L'o') base = 8;
+        if (prefix == L'x') base = 16;
+        if (base != 10) i += 2;
+    }
     uint32_t n = 0;
-    for (; i < value.size() && value[i] >= L'0' && value[i] <= L'9'; ++i) {
-        n = n * 10u + static_cast<uint32_t>(value[i] - L'0');
+    for (; i < value.size(); ++i) {
+        const wchar_t c = value[i];
+        uint32_t digit;
+        if (c >= L'0' && c <= L'9') {
+            digit = static_cast<uint32_t>(c - L'0');
+        } else if (c >= L'a' && c <= L'f') {
+            digit = static_cast<uint32_t>(c - L'a') + 10u;
+        } else if (c >= L'A' && c <= L'F') {
+            digit = static_cast<uint32_t>(c - L'A') + 10u;
+        } else {
+            break;
+        }
+        if (digit >= base) break;
+        n = n * base + digit;
     }
     return negative ? 0u - n : n;
 }
