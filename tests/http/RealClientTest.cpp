@@ -152,7 +152,7 @@ Files NamesAndBytes(const ParseResult& r) {
     return out;
 }
 
-const std::string kGbkShuJu = "\xCA\xFD\xBE\xDD";
+const std::string kShuJu = "\xE6\x95\xB0\xE6\x8D\xAE";  // names are UTF-8, as sent
 
 TEST_F(RealClients, Curl) {
     if (!OnPath("curl")) GTEST_SKIP() << "curl is not installed";
@@ -168,7 +168,7 @@ TEST_F(RealClients, Curl) {
     } cases[] = {
         {"-F one file", "-F 'doc=@" + pathOne + ";filename=a b.bin' '{URL}/up'", true, {{"a b.bin", one}}},
         {"-F two files", "-F note=hello -F 'a=@" + pathOne + "' -F 'b=@" + pathTwo + ";filename=\xE6\x95\xB0\xE6\x8D\xAE.bin' '{URL}/up'",
-         true, {{"one.bin", one}, {kGbkShuJu + ".bin", two}}},
+         true, {{"one.bin", one}, {kShuJu + ".bin", two}}},
         {"--data-binary", "-H 'Content-Type: application/octet-stream' --data-binary '@" + pathOne + "' '{URL}/up?filename=raw.bin'",
          false, {{"raw.bin", one}}},
         {"-T PUT", "-H 'Content-Type: application/octet-stream' -T '" + pathTwo + "' '{URL}/put/dir/t.bin'", false,
@@ -223,7 +223,7 @@ document.getElementById("f").submit();
     ASSERT_FALSE(request.empty()) << "Chromium sent no form upload";
     const ParseResult r = ParseRequest(request);
     EXPECT_TRUE(r.multipart);
-    EXPECT_EQ(NamesAndBytes(r), (Files{{kGbkShuJu + " report.bin", expected}}));
+    EXPECT_EQ(NamesAndBytes(r), (Files{{kShuJu + " report.bin", expected}}));
 }
 
 }  // namespace

@@ -7,49 +7,126 @@
 
 namespace {
 
-int LeadingOnes(unsigned char c) {
-    int n = 0;
-    while (n < 8 && (c & (0x80u >> n)) != 0) ++n;
-    return n;
+constexpr uint32_t kReplacement = 0xFFFD;
+
+bool HasNonAscii(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
 }
 
-// True when every byte of 0x80 or above begins a sequence of at least three bytes whose
-// continuation bytes are all present.
-bool QualifiesAsUtf8(const std::string& text) {
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        const int ones = LeadingOnes(c);
-        if (ones < 3) return false;
-        for (int k = 1; k < ones; ++k) {
-            if (i + k >= n) return false;
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += static_cast<size_t>(ones);
+// The well-formed UTF-8 sequence that starts at p (left bytes available): its length and
+// value. For an ill-formed one, 0, and in `bad` the length of its maximal ill-formed part
+// (the bytes that could still begin a well-formed sequence, at least one).
+size_t ReadUtf8(const unsigned char* p, size_t left, uint32_t& codePoint, size_t& bad) {
+    const unsigned char c = p[0];
+    if (c < 0x80) {
+        codePoint = c;
+        return 1;
     }
+    size_t need;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        need = 1;
+        codePoint = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        need = 2;
+        codePoint = c & 0x0Fu;
+        if (c == 0xE0) lo = 0xA0;       // no overlong form
+        if (c == 0xED) hi = 0x9F;       // no surrogate
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        need = 3;
+        codePoint = c & 0x07u;
+        if (c == 0xF0) lo = 0x90;       // no overlong form
+        if (c == 0xF4) hi = 0x8F;       // nothing above U+10FFFF
+    } else {
+        bad = 1;
+        return 0;
+    }
+    for (size_t k = 1; k <= need; ++k) {
+        if (k >= left || p[k] < lo || p[k] > hi) {
+            bad = k;
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (p[k] & 0x3Fu);
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    return need + 1;
+}
+
+void AppendUtf8(uint32_t codePoint, std::string& out) {
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = kReplacement;
+    if (codePoint < 0x80) {
+        out.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+void AppendWide(uint32_t codePoint, std::wstring& out) {
+    if (codePoint > 0xFFFF && sizeof(wchar_t) == 2) {
+        const uint32_t v = codePoint - 0x10000;
+        out.push_back(static_cast<wchar_t>(0xD800 + (v >> 10)));
+        out.push_back(static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
+    } else {
+        out.push_back(static_cast<wchar_t>(codePoint));
+    }
+}
+
+// bytes[0, length) of the system code page to wide text, every byte (NUL included); false
+// when the system refuses.
+bool AnsiBytesToWide(const char* bytes, size_t length, std::wstring& out) {
+    out.clear();
+    if (length == 0) return true;
+    if (length > 0x7FFFFFFF) return false;
+    const int n = static_cast<int>(length);
+    using hix::platform::kCodePageAnsi;
+    const int need = hix::platform::MultiByteToWide(kCodePageAnsi, bytes, n, nullptr, 0);
+    if (need <= 0) return false;
+    out.resize(static_cast<size_t>(need));
+    const int written = hix::platform::MultiByteToWide(kCodePageAnsi, bytes, n, &out[0], need);
+    if (written <= 0) return false;
+    out.resize(static_cast<size_t>(written));
     return true;
 }
 
-// One character to the system code page, at most two bytes.
-void AppendAnsiChar(uint32_t codePoint, std::string& out) {
-    wchar_t units[2];
-    int count = 1;
-    if (codePoint > 0x10FFFF) codePoint = 0xFFFD;
-    if (codePoint > 0xFFFF && sizeof(wchar_t) == 2) {
-        const uint32_t v = codePoint - 0x10000;
-        units[0] = static_cast<wchar_t>(0xD800 + (v >> 10));
-        units[1] = static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
-        count = 2;
+// One character of the system code page made of `length` bytes (1 or 2), when the code
+// page reads them as exactly one character other than its default character '?'.
+bool AnsiCharacter(const char* bytes, int length, uint32_t& codePoint) {
+    wchar_t units[4];
+    const int n = hix::platform::MultiByteToWide(hix::platform::kCodePageAnsi, bytes, length, units, 4);
+    if (n == 1) {
+        codePoint = static_cast<uint32_t>(units[0]);
+    } else if (n == 2 && sizeof(wchar_t) == 2 && units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 &&
+               units[1] <= 0xDFFF) {
+        codePoint = 0x10000 + ((static_cast<uint32_t>(units[0]) - 0xD800) << 10) + (static_cast<uint32_t>(units[1]) - 0xDC00);
     } else {
-        units[0] = static_cast<wchar_t>(codePoint);
+        return false;
     }
-    char bytes[2];
-    const int written = hix::platform::WideToMultiByte(hix::platform::kCodePageAnsi, units, count, bytes, 2);
-    if (written > 0) out.append(bytes, static_cast<size_t>(written));
+    return codePoint != '?';
+}
+
+size_t Count(const std::string& text, char c) {
+    size_t n = 0;
+    for (char x : text) n += x == c;
+    return n;
+}
+
+size_t Count(const std::wstring& text, wchar_t c) {
+    size_t n = 0;
+    for (wchar_t x : text) n += x == c;
+    return n;
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -100,34 +177,19 @@ std::string UrlDecode(const std::string& text) {
 
 std::string UrlDecodeToAnsi(const std::string& text) {
     std::string decoded = UrlDecode(text);
-    if (!QualifiesAsUtf8(decoded)) return decoded;
-    std::string out;
-    out.reserve(decoded.size() / 4 + decoded.size() + 2);
-    const size_t n = decoded.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = static_cast<unsigned char>(decoded[i]);
-        if (c == 0) break;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        // The qualification test guarantees the continuation bytes are there.
-        const int ones = LeadingOnes(c);
-        uint32_t codePoint;
-        if (ones == 3) {
-            codePoint = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(decoded[i + 1]) & 0x3Fu) << 6) |
-                        (static_cast<unsigned char>(decoded[i + 2]) & 0x3Fu);
-        } else if (ones == 4) {
-            codePoint = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(decoded[i + 1]) & 0x3Fu) << 12) |
-                        ((static_cast<unsigned char>(decoded[i + 2]) & 0x3Fu) << 6) |
-                        (static_cast<unsigned char>(decoded[i + 3]) & 0x3Fu);
-        } else {
-            codePoint = 0xFFFD;  // five or more leading one-bits: no character of Unicode
-        }
-        AppendAnsiChar(codePoint, out);
-        i += static_cast<size_t>(ones);
-    }
+    if (!HasNonAscii(decoded) || !IsValidUtf8(decoded)) return decoded;
+    // All of the text is read as UTF-8 or none of it: code page text that happens to hold a
+    // well-formed sequence among ill-formed ones is not half converted.
+    const std::wstring wide = WideFromUtf8(decoded);
+    if (wide.size() > 0x7FFFFFFF) return decoded;
+    using hix::platform::kCodePageAnsi;
+    const int units = static_cast<int>(wide.size());
+    const int need = hix::platform::WideToMultiByte(kCodePageAnsi, wide.data(), units, nullptr, 0);
+    if (need <= 0) return decoded;
+    std::string out(static_cast<size_t>(need), '\0');
+    const int written = hix::platform::WideToMultiByte(kCodePageAnsi, wide.data(), units, &out[0], need);
+    if (written <= 0) return decoded;
+    out.resize(static_cast<size_t>(written));
     return out;
 }
 
@@ -135,14 +197,12 @@ std::string HtmlEntityDecode(const std::string& text) {
     struct Reference {
         const char* text;
         size_t length;
-        const char* replacement;  // null: the system code page form of `sign`
-        wchar_t sign;
+        const char* replacement;  // UTF-8
     };
     static const Reference kReferences[] = {
-        {"&gt;", 4, ">", 0},         {"&lt;", 4, "<", 0},         {"&amp;", 5, "&", 0},
-        {"&yen;", 5, "\xA5", 0},     {"&reg;", 5, "\xAE", 0},     {"&quot;", 6, "\"", 0},
-        {"&apos;", 6, "'", 0},       {"&nbsp;", 6, " ", 0},       {"&frasl;", 7, "/", 0},
-        {"&times;", 7, nullptr, 0xD7}, {"&divide;", 8, nullptr, 0xF7},
+        {"&gt;", 4, ">"},          {"&lt;", 4, "<"},          {"&amp;", 5, "&"},          {"&yen;", 5, "\xC2\xA5"},
+        {"&reg;", 5, "\xC2\xAE"},  {"&quot;", 6, "\""},        {"&apos;", 6, "'"},         {"&nbsp;", 6, " "},
+        {"&frasl;", 7, "/"},       {"&times;", 7, "\xC3\x97"}, {"&divide;", 8, "\xC3\xB7"},
     };
     std::string out;
     const size_t n = text.size();
@@ -159,11 +219,7 @@ std::string HtmlEntityDecode(const std::string& text) {
         bool matched = false;
         for (const Reference& r : kReferences) {
             if (r.length <= left && std::memcmp(text.data() + i, r.text, r.length) == 0) {
-                if (r.replacement) {
-                    out.append(r.replacement);
-                } else {
-                    out.append(WideToAnsi(&r.sign, 1));
-                }
+                out.append(r.replacement);
                 i += r.length;
                 matched = true;
                 break;
@@ -173,8 +229,8 @@ std::string HtmlEntityDecode(const std::string& text) {
             char digits[6];
             std::memcpy(digits, text.data() + i + 2, 5);
             digits[5] = '\0';
-            const wchar_t unit = static_cast<wchar_t>(static_cast<uint16_t>(std::atoi(digits)));
-            if (unit != 0) out.append(WideToAnsi(&unit, 1));
+            const uint32_t unit = static_cast<uint16_t>(std::atoi(digits));
+            if (unit != 0) AppendUtf8(unit, out);  // a lone surrogate becomes U+FFFD
             i += 8;
             matched = true;
         }
@@ -188,9 +244,140 @@ std::string HtmlEntityDecode(const std::string& text) {
 
 void CleanFileName(std::string& name) {
     if (name.empty()) return;
-    name = HtmlEntityDecode(UrlDecodeToAnsi(name));
-    if (!name.empty() && (name[0] == '\\' || name[0] == '/' || name[0] == '"')) name.erase(0, 1);
-    if (!name.empty() && name.back() == '"') name.pop_back();
+    std::string text = UrlDecode(name);
+    if (!IsValidUtf8(text)) text = Utf8FromAnsi(text);
+    text = HtmlEntityDecode(text);
+    // A NUL would end the name wherever it is read as C text: it shows as U+FFFD instead.
+    if (text.find('\0') != std::string::npos) {
+        std::string kept;
+        kept.reserve(text.size() + 8);
+        for (char c : text) {
+            if (c == '\0') {
+                kept.append("\xEF\xBF\xBD");
+            } else {
+                kept.push_back(c);
+            }
+        }
+        text.swap(kept);
+    }
+    if (!text.empty() && (text[0] == '\\' || text[0] == '/' || text[0] == '"')) text.erase(0, 1);
+    if (!text.empty() && text.back() == '"') text.pop_back();
+    name.swap(text);
+}
+
+bool IsValidUtf8(const std::string& text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        uint32_t codePoint;
+        size_t bad;
+        const size_t length = ReadUtf8(p + i, n - i, codePoint, bad);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string ValidUtf8(const std::string& text) {
+    if (IsValidUtf8(text)) return text;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    std::string out;
+    out.reserve(n + n / 2);
+    for (size_t i = 0; i < n;) {
+        uint32_t codePoint;
+        size_t bad = 1;
+        const size_t length = ReadUtf8(p + i, n - i, codePoint, bad);
+        if (length == 0) {
+            AppendUtf8(kReplacement, out);
+            i += bad;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string Utf8FromAnsi(const std::string& bytes) {
+    size_t first = 0;
+    while (first < bytes.size() && static_cast<unsigned char>(bytes[first]) < 0x80) ++first;
+    if (first == bytes.size()) return bytes;  // ASCII reads the same in every code page
+    std::string out(bytes, 0, first);
+    const std::string rest(bytes, first);
+    // The whole text at once, when the code page read every byte: no default character
+    // appeared that the text did not hold.
+    std::wstring wide;
+    if (AnsiBytesToWide(rest.data(), rest.size(), wide) && Count(wide, L'?') == Count(rest, '?')) {
+        out += Utf8FromWide(wide);
+        return out;
+    }
+    // Otherwise character by character: a byte pair that the code page reads as one
+    // character, else a single byte that it reads, else U+FFFD for that one byte. An ASCII
+    // byte after a byte that begins no character stays itself.
+    const size_t n = rest.size();
+    for (size_t i = 0; i < n;) {
+        const char* at = rest.data() + i;
+        uint32_t codePoint;
+        if (static_cast<unsigned char>(*at) < 0x80) {
+            out.push_back(*at);
+            ++i;
+        } else if (i + 1 < n && AnsiCharacter(at, 2, codePoint)) {
+            AppendUtf8(codePoint, out);
+            i += 2;
+        } else if (AnsiCharacter(at, 1, codePoint)) {
+            AppendUtf8(codePoint, out);
+            ++i;
+        } else {
+            AppendUtf8(kReplacement, out);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::wstring WideFromUtf8(const std::string& text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    std::wstring out;
+    out.reserve(n);
+    for (size_t i = 0; i < n;) {
+        uint32_t codePoint;
+        size_t bad = 1;
+        const size_t length = ReadUtf8(p + i, n - i, codePoint, bad);
+        if (length == 0) {
+            AppendWide(kReplacement, out);
+            i += bad;
+        } else {
+            AppendWide(codePoint, out);
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string Utf8FromWide(const std::wstring& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t unit = static_cast<uint32_t>(text[i]);
+        if (sizeof(wchar_t) == 2) unit &= 0xFFFFu;
+        if (sizeof(wchar_t) == 2 && unit >= 0xD800 && unit <= 0xDBFF && i + 1 < n) {
+            const uint32_t low = static_cast<uint32_t>(text[i + 1]) & 0xFFFFu;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(unit, out);  // a lone surrogate becomes U+FFFD
+    }
+    return out;
 }
 
 void TrimWhitespace(std::string& text) {

@@ -1,5 +1,5 @@
-// Text functions for request bytes (system ANSI code page byte strings) and for wide
-// file-system paths.
+// Text functions for request bytes (system ANSI code page byte strings), for file names
+// (UTF-8) and for wide file-system paths.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +12,37 @@ int HexDigitValue(unsigned char c);
 // Percent decoding: "%XY" with two hexadecimal digits becomes the byte (except 0xFF, which
 // stays as text), "+" becomes a space, everything else is copied.
 std::string UrlDecode(const std::string& text);
-// UrlDecode, then, when the decoded bytes read as UTF-8 made of ASCII and sequences of three
-// or four bytes, each character converted to the system code page (at most two bytes each;
-// a character beyond U+FFFF goes through its surrogate pair). Text with a two-byte sequence
-// or that is not UTF-8 keeps its decoded bytes.
+// UrlDecode, then, when the decoded text is well-formed UTF-8 (IsValidUtf8) and not plain
+// ASCII, each character converted to the system code page (a character beyond U+FFFF
+// through its surrogate pair; one the code page cannot express becomes its default
+// character). Any other text keeps its decoded bytes. A NUL byte stays in the text: it
+// never ends it.
 std::string UrlDecodeToAnsi(const std::string& text);
 // Replaces the character references "&gt;" "&lt;" "&amp;" "&yen;" "&reg;" "&quot;" "&apos;"
-// "&nbsp;" "&frasl;" "&times;" "&divide;" and the eight-byte numeric form "&#NNNNN;".
-// "&times;" and "&divide;" become the system code page's multiplication and division signs.
+// "&nbsp;" "&frasl;" "&times;" "&divide;" and the eight-byte numeric form "&#NNNNN;" in
+// UTF-8 text: each becomes its character in UTF-8 ("&nbsp;" a plain space; a numeric
+// value 0 nothing, a lone surrogate U+FFFD).
 std::string HtmlEntityDecode(const std::string& text);
-// In place: UrlDecodeToAnsi, HtmlEntityDecode, then one leading backslash, slash or double
-// quote and one trailing double quote removed.
+// In place, to the UTF-8 name the user sent: percent decoding; then a name that is
+// well-formed UTF-8 is kept, any other is read as the system code page and converted to
+// UTF-8 (bytes it cannot read become U+FFFD); character references decoded; every NUL
+// replaced by U+FFFD (a NUL never shortens a name); then one leading backslash, slash or
+// double quote and one trailing double quote removed.
 void CleanFileName(std::string& name);
+
+// Well-formed UTF-8: sequences of one to four bytes, no overlong form, no surrogate, no
+// value above U+10FFFF.
+bool IsValidUtf8(const std::string& text);
+// The text with every ill-formed UTF-8 sequence replaced by U+FFFD (one for each maximal
+// ill-formed part, as the Unicode standard recommends); well-formed text is unchanged.
+std::string ValidUtf8(const std::string& text);
+// System ANSI code page bytes (every byte, NUL included) to UTF-8; bytes that form no
+// character of the code page become U+FFFD, so the answer is always well-formed UTF-8.
+std::string Utf8FromAnsi(const std::string& bytes);
+// UTF-8 to wide text (UTF-16 on Windows, UTF-32 elsewhere), ill-formed sequences as U+FFFD;
+// and back, a lone surrogate as U+FFFD. NUL characters are kept. Neither needs a host service.
+std::wstring WideFromUtf8(const std::string& text);
+std::string Utf8FromWide(const std::wstring& text);
 // In place: removes leading and trailing space, CR, tab, LF (and NUL) bytes.
 void TrimWhitespace(std::string& text);
 // Appends the pieces of text separated by separator; a trailing separator adds no piece.

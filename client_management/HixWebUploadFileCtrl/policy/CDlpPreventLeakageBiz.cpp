@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "http/Md5.h"
+#include "http/StringUtil.h"
 #include "log/ModuleLog.h"
 #include "module/HostServices.h"
 
@@ -90,7 +91,7 @@ int CDlpPreventLeakageBiz::DoProcess(const std::string& fileName, const FileByte
     // kilobyte at most: no range ever reaches past the data.
     const uint32_t size = static_cast<uint32_t>(fileData.size());
     const FileBytes& data = fileData;
-    const std::wstring name = hix::host::Cp936ToWide(fileName);
+    const std::wstring name = WideFromUtf8(fileName);
 
     if (n <= static_cast<int32_t>(kFirstRange)) {
         std::string d1 = DigestText(data, 0, size < kFirstRange ? size : kFirstRange);

@@ -177,8 +177,8 @@ CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolic
     for (size_t i = first; i < end; ++i) {
         const UploadFile& file = files[i];
         const bool large = policy.largeFileEnabled && file.fileData.size() > limit;
-        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"filename:%s, filesize:%u", Wide(file.fileName).c_str(),
-                static_cast<unsigned>(file.fileData.size()));
+        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"filename:%s, filesize:%u",
+                WideFromUtf8(file.fileName).c_str(), static_cast<unsigned>(file.fileData.size()));
         if (large) {
             if (!policy.largeFilePermit) {
                 HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"large file upload forbidden");
@@ -189,12 +189,12 @@ CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolic
         }
         if (IsExtensionInList(matchExtList, file)) {
             HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"filename:%s is in WhiteUrlList, upload allowed",
-                    Wide(file.fileName).c_str());
+                    WideFromUtf8(file.fileName).c_str());
             continue;
         }
         if (dlp_.DoProcess(file.fileName, file.fileData) != DLPSUBMODULE::kVerdictAllowed) {
             HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"filename:%s upload forbidden",
-                    Wide(file.fileName).c_str());
+                    WideFromUtf8(file.fileName).c_str());
             return RequestDecision{DLPSUBMODULE::kVerdictForbidden, i};
         }
     }
@@ -237,7 +237,7 @@ void CWebUploadBiz::MatchWhiteUrlList(const DLPSUBMODULE::NetFilterEvent& event,
 }
 
 bool CWebUploadBiz::IsExtensionInList(const std::vector<std::string>& matchExtList, const UploadFile& file) {
-    std::wstring wideName = AnsiToWide(file.fileName.c_str(), static_cast<int>(file.fileName.size()));
+    std::wstring wideName = WideFromUtf8(file.fileName);
     std::wstring wideExtension = GetExtension(wideName);
     std::string extension = WideToAnsi(wideExtension.c_str(), static_cast<int>(wideExtension.size()));
     if (!extension.empty()) extension.erase(0, 1);
@@ -272,7 +272,7 @@ std::string CWebUploadBiz::ComposePopupText(const std::string& fileNameUtf8, con
 }
 
 void CWebUploadBiz::ShowMessage(const std::string& fileName, const std::string& message) {
-    const std::string nameUtf8 = hix::host::WideToUtf8(hix::host::Cp936ToWide(fileName));
+    const std::string& nameUtf8 = fileName;
     popup_.StorePendingText(ComposePopupText(nameUtf8, message));
     popup_.DisplayPending();
 }
