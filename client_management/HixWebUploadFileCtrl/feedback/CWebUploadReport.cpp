@@ -4,10 +4,10 @@
 #include <ctime>
 
 #include "feedback/CReportChannelBinding.h"
+#include "http/StringUtil.h"
 #include "json/CHixJsonArray.h"
 #include "json/CHixJsonWrite.h"
 #include "log/ModuleLog.h"
-#include "module/HostServices.h"
 
 namespace {
 
@@ -58,20 +58,21 @@ void CWebUploadReport::Report() {
     // -1 when the clock cannot be read
     HixJsonValue time(static_cast<int64_t>(std::time(nullptr)));
     Append(fields, FieldObject("report_time", kValueInt64, "single_int64", time, allocator));
-    HixJsonValue file = Text(fileName, allocator);
+    // Both texts are UTF-8 before the writer escapes them: no byte of an escape can then be
+    // read as part of a character, whatever bytes the name and the URL hold.
+    HixJsonValue file = Text(ValidUtf8(fileName), allocator);
     Append(fields, FieldObject("file_name", kValueString, "single_string", file, allocator));
-    HixJsonValue url = Text(uploadUrl, allocator);
+    HixJsonValue url = Text(Utf8FromAnsi(uploadUrl), allocator);
     Append(fields, FieldObject("upload_url", kValueString, "single_string", url, allocator));
     HixJsonValue result(allowed ? 1 : 0);
     Append(fields, FieldObject("result", kValueInteger, "single_integer", result, allocator));
     writer.AddObject("fields", fields);
 
-    const std::string json = writer.GetJson();
-    const std::string record = hix::host::WideToUtf8(hix::host::Cp936ToWide(json));
+    const std::string record = writer.GetJson();
 
     NSFRAMEWORK::ReportResult answer{};
     CReportChannelBinding::Send(&answer, kRecordTypeNames[kWebUploadLog], record.c_str());
     const bool taken = answer.code == 0;
     HIX_LOG(30, L"CWebUploadReport::Report", L"reportlog is:%s, detail:%s", taken ? L"success" : L"fail",
-            hix::host::Utf8ToWide(record).c_str());
+            WideFromUtf8(record).c_str());
 }
