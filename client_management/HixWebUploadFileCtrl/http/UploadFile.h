@@ -6,6 +6,6 @@
 
 // One uploaded file found in a captured request.
 struct UploadFile {
-    std::string fileName;  // cleaned; may be empty
+    std::string fileName;  // cleaned, UTF-8 (as the user sent it); may be empty
     FileBytes fileData;    // the file bytes: spans of the captured buffer, copies only where needed
 };
