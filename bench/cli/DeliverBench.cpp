@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "hixhost/HostEnvironment.h"
-#include "module/DlpModuleKit.h"
+#include "hixsdk/HixModuleKit.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "DecisionLog.h"
 #include "RecordTail.h"
 #include "hixhost/HostEnvironment.h"
-#include "module/DlpModuleKit.h"
+#include "hixsdk/HixModuleKit.h"
 
 namespace hixcli {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "module/DlpModuleKit.h"
+#include "hixsdk/HixModuleKit.h"
 
 namespace hixcli {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "FingerprintDatabase.h"
-#include "module/HixAbi.h"
+#include "hixsdk/HixAbi.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "framework/common/FrameworkNames.h"
-#include "module/HixAbi.h"
+#include "hixsdk/HixAbi.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FingerprintRegistry.h"
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 #include "platform/Platform.h"
 
 namespace fs = std::filesystem;

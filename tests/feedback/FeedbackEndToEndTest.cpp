@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hixhost/HostEnvironment.h"
-#include "module/DlpModuleKit.h"
+#include "hixsdk/HixModuleKit.h"
 
 namespace {
 

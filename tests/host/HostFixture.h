@@ -7,7 +7,7 @@
 #include <string>
 
 #include "hixhost/HostEnvironment.h"
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 
 namespace hixtest {
 

@@ -16,7 +16,7 @@
 #include "PackedFields.h"
 #include "RawSlots.h"
 #include "hixhost/HostEnvironment.h"
-#include "module/DlpModuleKit.h"
+#include "hixsdk/HixModuleKit.h"
 
 namespace {
 

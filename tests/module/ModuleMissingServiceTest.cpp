@@ -10,7 +10,7 @@
 
 #include "RawSlots.h"
 #include "hixhost/HostEnvironment.h"
-#include "module/DlpModuleKit.h"
+#include "hixsdk/HixModuleKit.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "module/DlpModuleKit.h"
+#include "hixsdk/HixModuleKit.h"
 
 class PackedFields {
 public:

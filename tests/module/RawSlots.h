@@ -2,7 +2,7 @@
 // table, and entry N is called with the kit's member-function convention.
 #pragma once
 
-#include "module/HixAbi.h"
+#include "hixsdk/HixAbi.h"
 
 template <class R, class... A>
 R CallSlot(const void* object, int slot, A... args) {

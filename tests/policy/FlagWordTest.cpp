@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "PolicyHost.h"
-#include "module/DlpModuleKit.h"
-#include "module/HixAbi.h"
+#include "hixsdk/HixModuleKit.h"
+#include "hixsdk/HixAbi.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 #include "module/HostServices.h"
 
 // The pop-up component: describes a window in JSON and hands it to the host's pop-up

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 
 // The process-wide binding to the host's report channel ("module.relay").
 //

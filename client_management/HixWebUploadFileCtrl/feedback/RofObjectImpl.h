@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <new>
 
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 
 namespace Base {
 

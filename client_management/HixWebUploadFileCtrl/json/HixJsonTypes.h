@@ -11,7 +11,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/encodings.h>
 
-#include "module/HixAbi.h"
+#include "hixsdk/HixAbi.h"
 
 using HixJsonAllocator = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
 using HixJsonValue = rapidjson::GenericValue<rapidjson::UTF8<char>, HixJsonAllocator>;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 
 namespace hix {
 namespace log {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 
 namespace hix {
 namespace host {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "module/DlpModuleKit.h"
+#include "hixsdk/HixModuleKit.h"
 #include "module/IDlpModuleEasy.h"
 #include "policy/CServicePolicyAnalysis.h"
 #include "policy/CWebUploadBiz.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 
 namespace hix {
 namespace host {

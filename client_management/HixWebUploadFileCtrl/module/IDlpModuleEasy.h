@@ -19,7 +19,8 @@
 #include <cstring>
 #include <string>
 
-#include "module/DlpModuleKit.h"
+#include "hixsdk/HixModuleKit.h"
+#include "module/UnpackedFields.h"
 #include "module/Noncopyable.h"
 
 namespace DLPSUBMODULE {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 
 namespace NSFRAMEWORK {
 

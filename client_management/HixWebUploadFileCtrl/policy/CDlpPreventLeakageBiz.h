@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "hixsdk/HixFramework.h"
 #include "http/FileBytes.h"
-#include "module/HostInterfaces.h"
 #include "platform/Platform.h"
 
 // Asks the host's content-inspection engine "Kestrum.dll" whether the content of one

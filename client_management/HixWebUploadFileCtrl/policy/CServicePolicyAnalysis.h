@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 #include "policy/WebUploadPolicy.h"
 
 // Holds the live upload policy and re-reads it from the host's settings service.

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "feedback/CPopupNotifier.h"
+#include "hixsdk/HixModuleKit.h"
 #include "http/CHttpWebUploadParser.h"
 #include "http/UploadFile.h"
 #include "http/UploadRequest.h"
 #include "http/UploadSettings.h"
-#include "module/DlpModuleKit.h"
 #include "policy/CDlpPreventLeakageBiz.h"
 #include "policy/WebUploadPolicy.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "framework/common/ConfigStore.h"
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 
 namespace hixfw {
 

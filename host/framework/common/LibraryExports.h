@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "module/HixAbi.h"
+#include "hixsdk/HixAbi.h"
 
 extern "C" {
 HIX_DLL_EXPORT int32_t HIX_C_CALL HixHostConfigure(const char* jsonText);

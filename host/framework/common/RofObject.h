@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 
 namespace hixfw {
 

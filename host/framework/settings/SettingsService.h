@@ -24,7 +24,7 @@
 #include <rapidjson/document.h>
 
 #include "framework/common/FrameworkConfig.h"
-#include "module/HostInterfaces.h"
+#include "hixsdk/HixFramework.h"
 
 namespace hixfw {
 
