@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -393,6 +394,50 @@ TEST(StreamDecoder, InflateBombStopsAtTheLimit) {
     // More input changes nothing.
     EXPECT_EQ(outer->Feed(twice.data(), twice.size()), DecodeStatus::SinkStopped);
     EXPECT_EQ(md5.size, limit);
+}
+
+// Several MiB of incompressible content in every coding, fed in pieces of varying size: the
+// decoders stop exactly at a limit in the middle of a piece, and take nothing after it.
+TEST(StreamDecoder, SeveralMiBStopAtTheLimitInPiecesOfAnySize) {
+    const std::string data = Pseudorandom(6u << 20, 11);
+    const struct {
+        ContentCoding coding;
+        std::string input;
+    } inputs[] = {
+        {ContentCoding::Gzip, Compress(data, Wrap::Gzip, 1)},
+        {ContentCoding::Deflate, Compress(data, Wrap::Raw, 1)},
+        {ContentCoding::Base64, Base64Encode(data, 76)},
+        {ContentCoding::QuotedPrintable, QuotedPrintableEncode(data)},
+    };
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(static_cast<int>(in.coding));
+        for (uint64_t limit : {uint64_t(3u << 20) + 7, uint64_t(data.size() - 1), uint64_t(data.size())}) {
+            StringSink sink;
+            auto decoder = MakeStreamDecoder(in.coding, sink, limit);
+            unsigned x = static_cast<unsigned>(limit);
+            DecodeStatus status = DecodeStatus::Ok;
+            size_t at = 0;
+            while (at < in.input.size() && status == DecodeStatus::Ok) {
+                x = x * 1103515245u + 12345u;
+                const size_t piece = std::min<size_t>(in.input.size() - at, 1 + (x >> 8) % 300000);
+                status = decoder->Feed(in.input.data() + at, piece);
+                at += piece;
+            }
+            const size_t writes = sink.writes;
+            if (status == DecodeStatus::Ok) status = decoder->Finish();
+            const bool over = limit < data.size();
+            EXPECT_STREQ(StatusName(status), over ? "LimitReached" : "Ok") << limit;
+            EXPECT_EQ(decoder->DecodedSize(), std::min<uint64_t>(limit, data.size()));
+            EXPECT_TRUE(sink.bytes == data.substr(0, sink.bytes.size()) && sink.bytes.size() == decoder->DecodedSize());
+            if (over) {
+                if (limit < data.size() / 2) {
+                    EXPECT_LT(at, in.input.size());  // stopped well before the end
+                }
+                EXPECT_EQ(decoder->Feed(in.input.data(), in.input.size()), DecodeStatus::LimitReached);
+                EXPECT_EQ(sink.writes, writes);
+            }
+        }
+    }
 }
 
 TEST(StreamDecoder, ParsesCodingLists) {
