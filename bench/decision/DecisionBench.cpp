@@ -1,6 +1,7 @@
 // The decision against its floors: the module hosted by the stand-alone host, decisions
-// delivered through the network-filter face, next to OpenSSL's MD5, memcpy and bare
-// http_parser_execute over the same bytes. The ratios are printed after the run.
+// delivered through the network-filter face, next to the module's own MD5 (Md5Digest),
+// OpenSSL's MD5 and bare http_parser_execute over the same bytes, on warm memory and on
+// memory the caches no longer hold. The ratios are printed after the run.
 //
 // Peak memory is counted by replacing the global operator new/delete in this program (the
 // module's allocations reach them too).
@@ -22,6 +23,7 @@
 
 #include "hixhost/HostEnvironment.h"
 #include "hixsdk/HixModuleKit.h"
+#include "http/Md5.h"
 
 namespace fs = std::filesystem;
 
@@ -106,7 +108,11 @@ struct Fixture {
     std::unique_ptr<hixhost::HostEnvironment> host;
     DLPSUBMODULE::IDlpModule* inspecting = nullptr;  // limit 100 MiB: the file is inspected
     DLPSUBMODULE::IDlpModule* limiting = nullptr;    // limit 1 MiB: forbidden as large
+    DLPSUBMODULE::IDlpModule* permitting = nullptr;  // limit 1 MiB, large files permitted: parsed, not inspected
     std::string upload;
+    std::string largeSmall;  // multipart uploads of 1 MiB + 1 byte and of 256 MiB
+    std::string largeHuge;
+    std::vector<char> evict;  // written between cold iterations, so that no cache holds the upload
     std::string get;
     std::string engineCopy;
 };
@@ -147,10 +153,15 @@ bool SetUp() {
     }
     f->inspecting = NewModule(*f, config, 100);
     f->limiting = NewModule(*f, config, 1);
+    config.SetInt64("net_protection.web_upload.large_file.permit", 1);
+    f->permitting = NewModule(*f, config, 1);
     f->upload = Multipart(Bytes(kFileSize));
+    f->largeSmall = Multipart(Bytes(1048577));
+    f->largeHuge = Multipart(Bytes(256u * 1048576u));
+    f->evict.assign(128u * 1048576u, 1);
     f->get = Get1K();
     g_fixture = f;
-    return f->inspecting && f->limiting;
+    return f->inspecting && f->limiting && f->permitting;
 }
 
 uint32_t Deliver(DLPSUBMODULE::IDlpModule* module, const std::string& request) {
@@ -166,53 +177,72 @@ uint32_t Deliver(DLPSUBMODULE::IDlpModule* module, const std::string& request) {
     return static_cast<uint32_t>(module->GetNetFilterHandler()->OnNetFilterEvent(&event));
 }
 
+const char* FileInUpload() {
+    return g_fixture->upload.data() + g_fixture->upload.find("\r\n\r\n", g_fixture->upload.find("filename=")) + 4;
+}
+
+// Writes a buffer larger than the last-level cache, outside the timing.
+void Evict(benchmark::State& state) {
+    state.PauseTiming();
+    std::vector<char>& e = g_fixture->evict;
+    for (size_t i = 0; i < e.size(); i += 64) e[i] = static_cast<char>(e[i] + 1);
+    benchmark::ClobberMemory();
+    state.ResumeTiming();
+}
+
+void ModuleMd5(benchmark::State& state, bool cold) {
+    const char* file = FileInUpload();
+    uint8_t digest[16];
+    for (auto _ : state) {
+        if (cold) Evict(state);
+        Md5Digest(file, kFileSize, digest);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+void BM_ModuleMd5_50MiB(benchmark::State& state) { ModuleMd5(state, false); }
+void BM_ModuleMd5_50MiB_Cold(benchmark::State& state) { ModuleMd5(state, true); }
+
 void BM_OpenSslMd5_50MiB(benchmark::State& state) {
-    // The file's bytes inside the captured buffer, as the module hashes them.
-    const char* file = g_fixture->upload.data() + g_fixture->upload.find("\r\n\r\n", g_fixture->upload.find("filename=")) + 4;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     for (auto _ : state) {
-        EVP_Digest(file, kFileSize, digest, &len, EVP_md5(), nullptr);
+        EVP_Digest(FileInUpload(), kFileSize, digest, &len, EVP_md5(), nullptr);
         benchmark::DoNotOptimize(digest);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
 }
 
-void BM_DoPolicy_Inspected_50MiB(benchmark::State& state) {
+// The whole decision of the 50 MiB multipart upload: parsing, the three digests, the engine.
+void Inspected(benchmark::State& state, bool cold) {
     for (auto _ : state) {
+        if (cold) Evict(state);
         uint32_t v = Deliver(g_fixture->inspecting, g_fixture->upload);
         if (v != 1) state.SkipWithError("the upload was not allowed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
 }
+void BM_DoPolicy_Inspected_50MiB(benchmark::State& state) { Inspected(state, false); }
+void BM_DoPolicy_Inspected_50MiB_Cold(benchmark::State& state) { Inspected(state, true); }
 
-void BM_Memcpy_Captured(benchmark::State& state) {
-    std::vector<char> target(g_fixture->upload.size());
+// For reading the figures: the same upload parsed and decided without its digests.
+void BM_DoPolicy_PermittedLarge_50MiB(benchmark::State& state) {
     for (auto _ : state) {
-        std::memcpy(target.data(), g_fixture->upload.data(), g_fixture->upload.size());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_fixture->upload.size()));
-}
-
-// For reading the figures: copying the file into a fresh allocation, as holding it as a
-// byte string of its own does, costs the page faults of new memory besides the copy.
-void BM_FreshCopy_50MiB(benchmark::State& state) {
-    const char* file = g_fixture->upload.data() + g_fixture->upload.find("\r\n\r\n", g_fixture->upload.find("filename=")) + 4;
-    for (auto _ : state) {
-        std::string copy(file, kFileSize);
-        benchmark::DoNotOptimize(copy.data());
+        uint32_t v = Deliver(g_fixture->permitting, g_fixture->upload);
+        if (v != 1) state.SkipWithError("the upload was not allowed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
 }
 
-void BM_DoPolicy_LargeForbidden_50MiB(benchmark::State& state) {
+// A multipart file above the 1 MiB limit: forbidden once the part holds more than the limit.
+void LargeForbidden(benchmark::State& state, const std::string& upload) {
     for (auto _ : state) {
-        uint32_t v = Deliver(g_fixture->limiting, g_fixture->upload);
+        uint32_t v = Deliver(g_fixture->limiting, upload);
         if (v != 2) state.SkipWithError("the upload was not forbidden");
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_fixture->upload.size()));
 }
+void BM_DoPolicy_LargeForbidden_1MiB(benchmark::State& state) { LargeForbidden(state, g_fixture->largeSmall); }
+void BM_DoPolicy_LargeForbidden_256MiB(benchmark::State& state) { LargeForbidden(state, g_fixture->largeHuge); }
 
 void BM_HttpParserBare_Get1K(benchmark::State& state) {
     http_parser_settings settings;
@@ -232,11 +262,14 @@ void BM_DoPolicy_Get1K(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OpenSslMd5_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ModuleMd5_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DoPolicy_Inspected_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Memcpy_Captured)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_FreshCopy_50MiB)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_DoPolicy_LargeForbidden_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ModuleMd5_50MiB_Cold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DoPolicy_Inspected_50MiB_Cold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenSslMd5_50MiB)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DoPolicy_PermittedLarge_50MiB)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DoPolicy_LargeForbidden_1MiB)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_DoPolicy_LargeForbidden_256MiB)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_HttpParserBare_Get1K)->MinTime(1.0);
 BENCHMARK(BM_DoPolicy_Get1K)->MinTime(1.0);
 
@@ -268,41 +301,38 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (!SetUp()) return 1;
 
-    // Peak extra memory of one decision of the 50 MiB upload, beyond the captured buffer:
-    // a GET first lets the parser free the files of any earlier request.
+    // Peak extra memory of one decision of the 50 MiB upload, beyond the captured buffer,
+    // and what stays allocated after it (nothing is kept between requests).
     Deliver(g_fixture->inspecting, g_fixture->get);
     const long long base = g_current.load();
     g_peak = base;
     Deliver(g_fixture->inspecting, g_fixture->upload);
     const long long peakExtra = g_peak.load() - base;
     Deliver(g_fixture->inspecting, g_fixture->get);
-    // The parser keeps the storage of the file it collected for the next upload: what stays
-    // allocated after the request, and the peak of a second upload that reuses it.
     const long long held = g_current.load() - base;
-    g_peak = g_current.load();
-    Deliver(g_fixture->inspecting, g_fixture->upload);
-    const long long secondPeakExtra = g_peak.load() - base;
-    Deliver(g_fixture->inspecting, g_fixture->get);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto t = [&](const char* name) { return reporter.times.count(name) ? reporter.times[name] : 0.0; };
-    const double md5 = t("BM_OpenSslMd5_50MiB"), inspected = t("BM_DoPolicy_Inspected_50MiB");
-    const double copy = t("BM_Memcpy_Captured"), large = t("BM_DoPolicy_LargeForbidden_50MiB");
+    const double md5 = t("BM_ModuleMd5_50MiB"), inspected = t("BM_DoPolicy_Inspected_50MiB");
+    const double md5Cold = t("BM_ModuleMd5_50MiB_Cold"), inspectedCold = t("BM_DoPolicy_Inspected_50MiB_Cold");
+    const double large1 = t("BM_DoPolicy_LargeForbidden_1MiB"), large256 = t("BM_DoPolicy_LargeForbidden_256MiB");
     const double bare = t("BM_HttpParserBare_Get1K"), get = t("BM_DoPolicy_Get1K");
     std::printf("\nRatios (one run):\n");
     if (md5 > 0 && inspected > 0)
-        std::printf("  DoPolicy 50 MiB inspected / OpenSSL MD5 50 MiB       = %.3f  (target <= 1.15)\n", inspected / md5);
-    if (copy > 0 && large > 0)
-        std::printf("  speed DoPolicy large-forbidden / memcpy of the buffer = %.3f  (target >= 0.40)\n", copy / large);
+        std::printf("  DoPolicy 50 MiB inspected / module Md5Digest 50 MiB, warm = %.3f  (target <= 1.05)\n", inspected / md5);
+    if (md5Cold > 0 && inspectedCold > 0)
+        std::printf("  DoPolicy 50 MiB inspected / module Md5Digest 50 MiB, cold = %.3f  (target <= 1.05)\n",
+                    inspectedCold / md5Cold);
+    if (large1 > 0 && large256 > 0)
+        std::printf("  forbidden as large (1 MiB limit): 1 MiB file %.1f us, 256 MiB file %.1f us  (ratio %.2f; target: no growth)\n",
+                    large1 * 1e6, large256 * 1e6, large256 / large1);
     if (bare > 0 && get > 0)
-        std::printf("  DoPolicy 1 KB GET / bare http_parser_execute          = %.3f  (target <= 3)\n", get / bare);
-    std::printf("  peak extra memory deciding 50 MiB / file size         = %.3f  (target <= 1.10; counting operator new)\n",
+        std::printf("  DoPolicy 1 KB GET / bare http_parser_execute            = %.3f  (target <= 3)\n", get / bare);
+    std::printf("  peak extra memory deciding 50 MiB / file size           = %.4f  (target <= 0.05; counting operator new)\n",
                 static_cast<double>(peakExtra) / static_cast<double>(kFileSize));
-    std::printf("  held after the request / file size                    = %.3f  (spare storage kept for the next upload)\n",
+    std::printf("  held after the request / file size                      = %.4f  (target 0)\n",
                 static_cast<double>(held) / static_cast<double>(kFileSize));
-    std::printf("  peak extra of a second upload (held included) / size  = %.3f\n",
-                static_cast<double>(secondPeakExtra) / static_cast<double>(kFileSize));
     return 0;
 }

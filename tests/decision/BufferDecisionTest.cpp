@@ -3,6 +3,7 @@
 // multipart/related and mixed, requests that cannot be read (refused with a named anomaly),
 // the bounds and the settings that change them, and hostile nesting.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,48 @@ struct Row {
     std::vector<std::string> records;  // file name:result of each audit record
     const char* line;                  // a log line that must be there (or null)
 };
+
+// gzip (windowBits 31) or zlib-wrapped deflate (15) of data, in one go.
+std::string Compress(const std::string& data, int windowBits) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string Base64(const std::string& data) {
+    static const char* const a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < data.size(); i += 3) {
+        uint32_t v = static_cast<uint8_t>(data[i]) << 16;
+        if (i + 1 < data.size()) v |= static_cast<uint8_t>(data[i + 1]) << 8;
+        if (i + 2 < data.size()) v |= static_cast<uint8_t>(data[i + 2]);
+        out += a[(v >> 18) & 63];
+        out += a[(v >> 12) & 63];
+        out += i + 1 < data.size() ? a[(v >> 6) & 63] : '=';
+        out += i + 2 < data.size() ? a[v & 63] : '=';
+        if (out.size() % 78 == 76) out += "\r\n";
+    }
+    return out;
+}
+
+std::string QuotedPrintable(const std::string& data) {
+    std::string out;
+    char hex[4];
+    for (unsigned char c : data) {
+        std::snprintf(hex, sizeof hex, "=%02X", c);
+        out += hex;
+        if (out.size() % 75 == 72) out += "=\r\n";
+    }
+    return out;
+}
 
 class BufferDecisionTest : public ::testing::Test {
 protected:
@@ -267,4 +310,52 @@ TEST_F(BufferDecisionTest, MillionDeepJsonNesting) {
     EXPECT_EQ(host_->Deliver("POST /j HTTP/1.1\r\nHost: mail.example.test\r\nContent-Type: text/xml\r\n"
                              "Content-Length: " + std::to_string(objects.size()) + "\r\n\r\n" + objects),
               0);
+}
+
+TEST_F(BufferDecisionTest, CodedContentIsDecodedBeforeInspection) {
+    Start();
+    const std::string gz = Compress(kSensitive, 31), zl = Compress(kSensitive, 15);
+    const std::string bomb = Compress(std::string(3u << 20, 'A'), 31);  // 3 MiB from a few KiB
+    const std::string multipartBody =
+        Part("Content-Disposition: form-data; name=\"f\"; filename=\"pay.csv\"", kSensitive) + "--XyZ--\r\n";
+    auto coded = [](const std::string& method, const std::string& type, const std::string& coding,
+                    const std::string& body) {
+        return WithLength(method + " /up?filename=pay.csv HTTP/1.1\r\nHost: files.example.com\r\nContent-Type: " + type +
+                              "\r\nContent-Encoding: " + coding + "\r\n",
+                          body);
+    };
+    RunRows({
+        {"gzip octet-stream body", coded("POST", "application/octet-stream", "gzip", gz), 2, {"pay.csv:forbidden"},
+         "filename:pay.csv, filesize:3000"},
+        {"deflate octet-stream body", coded("PUT", "application/octet-stream", "deflate", zl), 2,
+         {"pay.csv:forbidden"}, nullptr},
+        {"gzip multipart body", coded("POST", "multipart/form-data; boundary=XyZ", "x-gzip",
+                                      Compress(multipartBody, 31)),
+         2, {"pay.csv:forbidden"}, nullptr},
+        {"base64 part", Multipart("multipart/form-data",
+                                  Part("Content-Disposition: form-data; name=\"f\"; filename=\"b.csv\"\r\n"
+                                       "Content-Transfer-Encoding: base64", Base64(kSensitive)) + "--XyZ--\r\n"),
+         2, {"b.csv:forbidden"}, "filename:b.csv, filesize:3000"},
+        {"quoted-printable part", Multipart("multipart/mixed",
+                                            Part("Content-Type: application/pdf; name=\"q.pdf\"\r\n"
+                                                 "Content-Transfer-Encoding: quoted-printable",
+                                                 QuotedPrintable(kSensitive)) + "--XyZ--\r\n"),
+         2, {"q.pdf:forbidden"}, "filename:q.pdf, filesize:3000"},
+        // A small body that inflates beyond the limit is large, never decoded whole.
+        {"an inflate bomb", coded("POST", "application/octet-stream", "gzip", bomb), 2, {"pay.csv:forbidden"},
+         "large file upload forbidden"},
+        {"a gzip body that is not gzip", coded("POST", "application/octet-stream", "gzip", "not gzip at all"), 2,
+         {":forbidden"}, "anomaly:content_encoding_error, upload forbidden"},
+        {"a coding the module cannot undo", coded("POST", "application/octet-stream", "br", kSensitive), 2,
+         {":forbidden"}, "anomaly:content_encoding_error, upload forbidden"},
+        {"a gzip stream cut short in a whole body", coded("POST", "application/octet-stream", "gzip",
+                                                          gz.substr(0, gz.size() - 12)),
+         2, {"pay.csv:forbidden"}, "anomaly:content_encoding_error, upload forbidden"},
+        // Cut by the buffer's end: decided on what decoded.
+        {"a gzip body cut by the buffer", coded("POST", "application/octet-stream", "gzip", gz).substr(
+             0, coded("POST", "application/octet-stream", "gzip", gz).size() - 12),
+         2, {"pay.csv:forbidden"}, nullptr},
+        {"a form post stays a form post", coded("POST", "application/x-www-form-urlencoded", "gzip", "x"), 0, {},
+         nullptr},
+    });
 }

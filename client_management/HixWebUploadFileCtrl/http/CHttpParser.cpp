@@ -151,8 +151,13 @@ void CHttpParser::Reset() {
     delimiterSeen_ = false;
     requestLineRead_ = false;
     anomaly_ = UploadAnomaly::None;
+    contentEncoding_.clear();
+    bodyDecoding_.Clear();
+    partDecoding_.Clear();
+    bodyDecodingStopped_ = partDecodingStopped_ = false;
     partDisposition_.clear();
     partContentType_.clear();
+    partTransferEncoding_.clear();
     lastWasField_ = false;
     partFieldContinues_ = partValueContinues_ = false;
 }
@@ -183,6 +188,8 @@ int CHttpParser::OnPartHeaderValue(MultipartParserState* parser, const char* dat
         partDisposition_ = headerValue_;
     } else if (EqualsNoCase(headerField_, "Content-Type")) {
         partContentType_ = headerValue_;
+    } else if (EqualsNoCase(headerField_, "Content-Transfer-Encoding")) {
+        partTransferEncoding_ = headerValue_;
     }
     headerField_.clear();
     headerValue_.clear();
@@ -209,24 +216,84 @@ int CHttpParser::OnPartHeadersComplete(MultipartParserState*) {
         handler_->OnFilePartBegin(isFile);
         if (namesFile || !name.empty()) handler_->OnFileName(name);
     }
+    StartPartDecoding(isFile);
     partDisposition_.clear();
     partContentType_.clear();
+    partTransferEncoding_.clear();
     return 0;
+}
+
+void CHttpParser::StartPartDecoding(bool isFile) {
+    partDecoding_.Clear();
+    partDecodingStopped_ = false;
+    if (partTransferEncoding_.empty()) return;
+    std::vector<ContentCoding> codings;
+    bool chunked = false;
+    const bool known = ParseContentCodings(partTransferEncoding_, codings, chunked);
+    if (codings.empty() && known) return;
+    IHttpAnalysis* handler = handler_;
+    const bool built = known && partDecoding_.Build(codings, decodeLimit_, [handler](const char* data, size_t length) {
+        if (handler) handler->OnFilePartData(data, length);
+        return !(handler && handler->BodyDecided());
+    });
+    if (!built) {
+        // A coding that cannot be undone: the part's bytes are not what the receiver keeps.
+        partDecodingStopped_ = true;
+        if (isFile && anomaly_ == UploadAnomaly::None) anomaly_ = UploadAnomaly::ContentEncodingError;
+    }
+}
+
+void CHttpParser::NoteDecodeStatus(DecodeStatus status, bool partLevel) {
+    switch (status) {
+        case DecodeStatus::Ok:
+        case DecodeStatus::SinkStopped:
+            return;
+        case DecodeStatus::LimitReached:
+            // The decoded bytes reached the limit: the file they belong to is beyond it.
+            if (!handler_ || !handler_->OnDecodeLimit()) {
+                if (!partLevel && anomaly_ == UploadAnomaly::None) anomaly_ = UploadAnomaly::DecodedSizeLimit;
+            }
+            break;
+        case DecodeStatus::Error:
+        case DecodeStatus::Truncated:
+            if (anomaly_ == UploadAnomaly::None) anomaly_ = UploadAnomaly::ContentEncodingError;
+            break;
+    }
+    if (partLevel) {
+        partDecodingStopped_ = true;
+    } else {
+        bodyDecodingStopped_ = true;
+    }
 }
 
 int CHttpParser::OnPartDataBegin(MultipartParserState*) {
     delimiterSeen_ = true;
     partDisposition_.clear();
     partContentType_.clear();
+    partTransferEncoding_.clear();
     return 0;
 }
 
 int CHttpParser::OnPartData(MultipartParserState*, const char* data, size_t length) {
-    if (handler_) handler_->OnFilePartData(data, length);
-    return 0;
+    if (!handler_) return 0;
+    if (partDecoding_.Active()) {
+        if (!partDecodingStopped_) NoteDecodeStatus(partDecoding_.Feed(data, length), true);
+    } else if (!partDecodingStopped_) {
+        handler_->OnFilePartData(data, length);
+    }
+    // The request's verdict is fixed (a file above a forbidding limit): the multipart
+    // parser stops here instead of scanning the rest of the body.
+    return handler_->BodyDecided() ? 1 : 0;
 }
 
 int CHttpParser::OnPartDataEnd(MultipartParserState*) {
+    if (partDecoding_.Active() && !partDecodingStopped_) {
+        // A part that ends inside a unit is decided on what decoded, as lenient receivers do.
+        const DecodeStatus status = partDecoding_.Finish();
+        if (status != DecodeStatus::Truncated) NoteDecodeStatus(status, true);
+    }
+    partDecoding_.Clear();
+    partDecodingStopped_ = false;
     if (handler_) handler_->OnFilePartEnd();
     headerField_.clear();
     headerValue_.clear();
@@ -284,6 +351,20 @@ int CHttpParser::OnHeadersComplete(http_parser*) {
     lastWasField_ = false;
     ClassifyBody();
     bodyKnown_ = true;
+    if (IsUpload() && !contentEncoding_.empty()) {
+        // The content coding is undone before the body is read as multipart or as a file.
+        std::vector<ContentCoding> codings;
+        bool chunked = false;
+        const bool known = ParseContentCodings(contentEncoding_, codings, chunked);
+        if (!known || (!codings.empty() &&
+                       !bodyDecoding_.Build(codings, decodeLimit_, [this](const char* data, size_t length) {
+                           RouteBody(data, length);
+                           return !(handler_ && handler_->BodyDecided());
+                       }))) {
+            bodyDecodingStopped_ = true;
+            anomaly_ = UploadAnomaly::ContentEncodingError;
+        }
+    }
     return 0;
 }
 
@@ -299,6 +380,8 @@ void CHttpParser::ProcessHeader() {
         }
     } else if (EqualsNoCase(headerField_, "Content-Type")) {
         contentType_ = headerValue_;
+    } else if (EqualsNoCase(headerField_, "Content-Encoding")) {
+        contentEncoding_ = headerValue_;
     } else if (EqualsNoCase(headerField_, "Content-Length")) {
         contentLength_ = static_cast<int32_t>(std::atoi(headerValue_.c_str()));
     } else if (EqualsNoCase(headerField_, "Mail-Upload-name")) {
@@ -350,6 +433,16 @@ int CHttpParser::OnBody(http_parser*, const char* data, size_t length) {
         bodyLeftUnread_ = true;
         return 0;
     }
+    if (bodyDecodingStopped_) return 0;
+    if (bodyDecoding_.Active()) {
+        NoteDecodeStatus(bodyDecoding_.Feed(data, length), false);
+        return 0;
+    }
+    RouteBody(data, length);
+    return 0;
+}
+
+void CHttpParser::RouteBody(const char* data, size_t length) {
     if (isMultipart_) {
         while (length > 0 && multipartState && !multipartStopped_) {
             if (handler_ && handler_->BodyDecided()) {
@@ -357,7 +450,15 @@ int CHttpParser::OnBody(http_parser*, const char* data, size_t length) {
                 break;
             }
             const size_t slice = length < kMultipartSlice ? length : kMultipartSlice;
-            if (MultipartParserExecute(multipartState, data, slice) != slice) multipartStopped_ = true;
+            if (MultipartParserExecute(multipartState, data, slice) != slice) {
+                // Stopped by the data callback, or refused by the grammar.
+                if (handler_ && handler_->BodyDecided()) {
+                    bodyLeftUnread_ = true;
+                } else {
+                    multipartStopped_ = true;
+                }
+                break;
+            }
             data += slice;
             length -= slice;
         }
@@ -368,13 +469,16 @@ int CHttpParser::OnBody(http_parser*, const char* data, size_t length) {
     } else if (isOctetStream_ || isRawFile_) {
         if (handler_) handler_->OnOctetStreamData(data, length);
     }
-    return 0;
 }
 
 int CHttpParser::OnChunkHeader(http_parser*) { return 0; }
 int CHttpParser::OnChunkComplete(http_parser*) { return 0; }
 
 int CHttpParser::OnMessageComplete(http_parser*) {
+    if (bodyDecoding_.Active() && !bodyDecodingStopped_ && !bodyLeftUnread_) {
+        // The whole body is here: a coded stream that ends inside a unit is an error.
+        NoteDecodeStatus(bodyDecoding_.Finish(), false);
+    }
     NoteMultipartAnomalies(true);
     messageOpen_ = false;
     if (handler_) handler_->OnMessageEnd();

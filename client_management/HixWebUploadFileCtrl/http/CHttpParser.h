@@ -12,6 +12,7 @@
 
 #include <http_parser.h>
 
+#include "http/CDecodingChain.h"
 #include "http/CMultipartParser.h"
 #include "http/IHttpAnalysis.h"
 #include "http/UploadAnomaly.h"
@@ -47,6 +48,9 @@ public:
     // Media types that make bodies and parts files, and the other upload settings.
     void SetUploadSettings(const UploadSettings& settings) { settings_ = settings; }
     const UploadSettings& Settings() const { return settings_; }
+    // Decoded bytes kept per body and per part; beyond them the file counts as beyond the
+    // limit and the rest is not decoded.
+    void SetDecodeLimit(uint64_t limit) { decodeLimit_ = limit; }
     // Host names whose requests follow the webmail large-file protocol (substring match).
     void SetWebmailHosts(std::vector<std::string> hosts) { webmailHosts_ = std::move(hosts); }
 
@@ -95,6 +99,10 @@ private:
     void ProcessHeader();
     void ClassifyBody();
     void NoteMultipartAnomalies(bool bodyEnded);
+    // Body bytes after the content coding was undone.
+    void RouteBody(const char* data, size_t length);
+    void NoteDecodeStatus(DecodeStatus status, bool partLevel);
+    void StartPartDecoding(bool isFile);
     bool IsTextMediaType(const std::string& mediaType) const;
 
     std::string host_;
@@ -124,6 +132,13 @@ private:
     // Headers of the multipart part being read.
     std::string partDisposition_;
     std::string partContentType_;
+    std::string partTransferEncoding_;
+    std::string contentEncoding_;
+    CDecodingChain bodyDecoding_;
+    CDecodingChain partDecoding_;
+    bool bodyDecodingStopped_ = false;
+    bool partDecodingStopped_ = false;
+    uint64_t decodeLimit_ = UINT64_MAX;
     UploadSettings settings_ = UploadSettings::Defaults();
     // Joining of pieces: the last HTTP header callback was a name; a part header name or
     // value piece was cut off by the end of a body run.

@@ -36,4 +36,7 @@ public:
     // The rest of the current body cannot change the request's verdict (a file already
     // above a forbidding size limit, the file bound reached): it need not be read.
     virtual bool BodyDecided() const = 0;
+    // Decoded bytes reached the decoding limit in the file being read (a part or a body):
+    // it counts as beyond the limit. False when no file is being read.
+    virtual bool OnDecodeLimit() = 0;
 };

@@ -8,6 +8,7 @@ const char* UploadAnomalyName(UploadAnomaly anomaly) {
         case UploadAnomaly::MultipartBadHeader: return "multipart_bad_header";
         case UploadAnomaly::MultipartParseError: return "multipart_parse_error";
         case UploadAnomaly::ContentEncodingError: return "content_encoding_error";
+        case UploadAnomaly::DecodedSizeLimit: return "decoded_size_limit";
         case UploadAnomaly::TooManyFiles: return "too_many_files";
         case UploadAnomaly::TooManyRequests: return "too_many_requests";
         case UploadAnomaly::OutOfMemory: return "out_of_memory";

@@ -9,6 +9,7 @@ enum class UploadAnomaly {
     MultipartBadHeader,    // a part's header block could not be read
     MultipartParseError,   // the multipart parser refused a byte of the body
     ContentEncodingError,  // a content or transfer coding could not be decoded
+    DecodedSizeLimit,      // a coded body reached the decoding limit outside any file
     TooManyFiles,          // more file parts in the buffer than the configured bound
     TooManyRequests,       // more upload requests in the buffer than the configured bound
     OutOfMemory,           // memory ran out while the request was read or decided

@@ -93,6 +93,9 @@ uint32_t CWebUploadBiz::DecideBuffer(const WebUploadPolicy& policy, const DLPSUB
     // A file above a forbidding limit decides its request: the rest of its body is not read.
     const uint64_t limit = static_cast<uint64_t>(policy.largeFileMaxMB) * kMebibyte;
     parser_.SetForbiddingSizeLimit(policy.largeFileEnabled && !policy.largeFilePermit ? limit : UINT64_MAX);
+    // Coded content is decoded up to one byte beyond the limit (the settings' bound when the
+    // large-file rule is off): a file that decodes to more counts as large.
+    parser_.SetDecodeLimit(policy.largeFileEnabled ? limit + 1 : uploadSettings_.decodeLimit);
     if (payload.data) parser_.Execute(payload.data, payload.length);
     WriteDebugData(payload.data, payload.length);
     if (parser_.Failed()) {
@@ -176,7 +179,9 @@ CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolic
     const uint64_t limit = static_cast<uint64_t>(policy.largeFileMaxMB) * kMebibyte;
     for (size_t i = first; i < end; ++i) {
         const UploadFile& file = files[i];
-        const bool large = policy.largeFileEnabled && file.fileData.size() > limit;
+        // A file whose decoding reached the decoding bound is large whatever the rule says:
+        // its content was not decoded whole.
+        const bool large = (policy.largeFileEnabled && file.fileData.size() > limit) || file.beyondDecodeLimit;
         HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"filename:%s, filesize:%u",
                 WideFromUtf8(file.fileName).c_str(), static_cast<unsigned>(file.fileData.size()));
         if (large) {
