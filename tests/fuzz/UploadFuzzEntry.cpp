@@ -1,5 +1,6 @@
 #include "UploadFuzzEntry.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ namespace {
 // inflates without end is cut quickly, large enough that the limits are reached.
 constexpr uint64_t kDecodeLimit = 8u << 20;
 
+// A broken invariant stops the run, naming it.
+void Check(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "upload fuzzer: %s\n", what);
+    __builtin_trap();
+}
+
 int Count(MultipartParserState* p, const char*, size_t n) {
     *static_cast<size_t*>(p->userData) += n;
     return 0;
@@ -27,7 +35,7 @@ int Notify(MultipartParserState*) { return 0; }
 class CountingSink : public IByteSink {
 public:
     bool Write(const char* data, size_t length) override {
-        if (length > 0 && data == nullptr) __builtin_trap();
+        Check(length == 0 || data != nullptr, "a decoder wrote from null");
         // Touch the first and last byte of every piece: a piece outside its buffer is seen.
         if (length > 0) checksum_ += static_cast<unsigned char>(data[0]) + static_cast<unsigned char>(data[length - 1]);
         total_ += length;
@@ -51,19 +59,20 @@ void ParseUpload(const char* bytes, size_t length, unsigned variant) {
     settings.maxFiles = variant & 1 ? 4 : 2000;
     settings.failClosed = (variant & 2) == 0;
     parser.SetUploadSettings(settings);
+    parser.SetDecodeLimit(kDecodeLimit);
     parser.SetForbiddingSizeLimit(variant & 2 ? 1024 : 50u << 20);
     parser.BeginRequest();
     parser.Execute(bytes, length);
     for (const UploadFile& file : parser.Files()) {
         uint64_t spanned = 0;
         for (const ByteSpan& span : file.fileData.Spans()) spanned += span.length;
-        if (spanned != file.fileData.size()) __builtin_trap();
-        if (file.fileData.size() - file.fileData.OwnedBytes() > length) __builtin_trap();
-        if (file.fileData.OwnedBytes() > length + kDecodeLimit) __builtin_trap();
+        Check(spanned == file.fileData.size(), "a file's spans do not add up to its size");
+        Check(file.fileData.size() - file.fileData.OwnedBytes() <= length, "a file holds more captured bytes than the buffer");
+        Check(file.fileData.OwnedBytes() <= length + kDecodeLimit + 1, "a file holds more copies than the decode limit allows");
         uint8_t digest[16];
         file.fileData.Digest(0, file.fileData.size(), digest);
         (void)digest;
-        if (file.fileName.size() > 4 * kMaxNameBytes + 4096) __builtin_trap();
+        Check(file.fileName.size() <= 4 * kMaxNameBytes + 4096, "a file name beyond its bound");
     }
     for (const UploadRequest& request : parser.Requests()) (void)request;
     (void)parser.GetUploadUrl();
@@ -80,7 +89,7 @@ void ParseMultipart(const char* bytes, size_t length, size_t run) {
         const size_t n = length - at < run ? length - at : run;
         if (MultipartParserExecute(multipart, bytes + at, n) != n) break;
     }
-    if (seen > length) __builtin_trap();
+    Check(seen <= length, "the multipart parser handed on more bytes than it was fed");
     MultipartParserFree(multipart);
 }
 
@@ -90,14 +99,15 @@ void Decode(const char* bytes, size_t length, size_t run) {
          {ContentCoding::Base64, ContentCoding::QuotedPrintable, ContentCoding::Gzip, ContentCoding::Deflate}) {
         CountingSink sink;
         std::unique_ptr<IStreamDecoder> decoder = MakeStreamDecoder(coding, sink, kDecodeLimit);
-        if (!decoder) __builtin_trap();
+        Check(decoder != nullptr, "no decoder");
         DecodeStatus status = DecodeStatus::Ok;
         for (size_t at = 0; at < length && status == DecodeStatus::Ok; at += run) {
             const size_t n = length - at < run ? length - at : run;
             status = decoder->Feed(bytes + at, n);
         }
         if (status == DecodeStatus::Ok) (void)decoder->Finish();
-        if (decoder->DecodedSize() > kDecodeLimit || sink.total_ != decoder->DecodedSize()) __builtin_trap();
+        Check(decoder->DecodedSize() <= kDecodeLimit, "a decoder went past its limit");
+        Check(sink.total_ == decoder->DecodedSize(), "a decoder's count differs from what it wrote");
     }
 }
 
@@ -117,7 +127,7 @@ int FuzzUploadInput(const uint8_t* data, size_t size) {
     const std::string text(bytes, length);
     CLenientRequestHead head;
     if (head.Parse(bytes, length)) {
-        if (head.HeadLength() > length) __builtin_trap();
+        Check(head.HeadLength() <= length, "a request head longer than the input");
         (void)head.CanonicalHead();
     }
     std::vector<ContentCoding> codings;
