@@ -6,7 +6,7 @@
 
 CWebUploadFileCtrl* CreateDlpModuleHelper() { return new (std::nothrow) CWebUploadFileCtrl(); }
 
-extern "C" HIX_DLL_EXPORT DLPSUBMODULE::IDlpModule* HIX_C_CALL CreateDlpModule() {
+extern "C" HIX_MODULE_API DLPSUBMODULE::IDlpModule* HIX_C_CALL CreateDlpModule() {
     try {
         return CreateDlpModuleHelper();
     } catch (...) {
@@ -15,7 +15,7 @@ extern "C" HIX_DLL_EXPORT DLPSUBMODULE::IDlpModule* HIX_C_CALL CreateDlpModule()
 }
 
 // The host object's first operation receives the new module's timer face.
-extern "C" HIX_DLL_EXPORT DLPSUBMODULE::IDlpModule* HIX_C_CALL CreateDlpModuleService(
+extern "C" HIX_MODULE_API DLPSUBMODULE::IDlpModule* HIX_C_CALL CreateDlpModuleService(
     DLPSUBMODULE::IDlpModuleHost* hostObject) {
     try {
         CWebUploadFileCtrl* module = CreateDlpModuleHelper();
