@@ -158,13 +158,14 @@ TEST_F(BufferDecisionTest, EveryFilePartIsDecided) {
                     Part("Content-Disposition: form-data; name=\"f\"; filename=\"\"", "") +
                     Part("Content-Disposition: form-data; name=\"t\"", "text") + "--XyZ--\r\n"),
                  1, {":allowed"}, "fileArray.size:0"},
-                // Parts of multipart/related and mixed bodies: a file name or a type that is not
-                // text makes a file; its name from the file name, the type's name, or none.
+                // Parts of multipart/related and mixed bodies: a file name or a type other than
+                // the metadata ones (JSON, XML) makes a file; its name from the file name, the
+                // type's name, or none.
                 {"multipart/related with JSON metadata", Multipart("multipart/related",
                     Part("Content-Type: application/json; charset=UTF-8", "{\"name\":\"x.csv\"}") +
                     Part("Content-Type: text/csv", kClean) +
                     Part("Content-Type: application/octet-stream; name=\"pay.csv\"", kSensitive) + "--XyZ--\r\n"),
-                 2, {"pay.csv:forbidden"}, "fileArray.size:1"},
+                 2, {"pay.csv:forbidden"}, "fileArray.size:2"},
                 {"multipart/mixed with a named part", Multipart("multipart/mixed",
                     Part("Content-Disposition: attachment; filename=\"m.csv\"\r\nContent-Type: text/csv", kSensitive) +
                     "--XyZ--\r\n"),
@@ -192,7 +193,7 @@ TEST_F(BufferDecisionTest, RawBodiesOfFileMediaTypes) {
                 {"POST typed application/zip", Raw("POST", "/up", "application/zip", kClean), 1, {":allowed"}, nullptr},
                 {"tus: application/offset+octet-stream", Raw("PATCH", "/files/abc", "application/offset+octet-stream",
                                                              kSensitive),
-                 2, {":forbidden"}, nullptr},
+                 2, {"abc:forbidden"}, nullptr},
                 {"POST typed application/offset+octet-stream", Raw("POST", "/files/abc",
                                                                   "application/offset+octet-stream", kSensitive),
                  2, {":forbidden"}, nullptr},
@@ -239,16 +240,13 @@ TEST_F(BufferDecisionTest, UnreadableRequestsAreRefusedWithTheirAnomaly) {
     const std::string brokenChunks =
         "POST /upload HTTP/1.1\r\nHost: files.example.com\r\nContent-Type: application/octet-stream\r\n"
         "Transfer-Encoding: chunked\r\n\r\n10\r\n" + kSensitive.substr(0, 16) + "\r\nZZ\r\n";
-    const std::string badHeaderName = "POST /upload HTTP/1.1\r\nHost: files.example.com\r\nX@Y: 1\r\n"
-                                      "Content-Type: application/octet-stream\r\nContent-Length: 4\r\n\r\nabcd";
     RunRows({
                 // (Named multipart_no_delimiter, or multipart_parse_error where the parser refuses
                 // what stands before a first delimiter.)
                 {"a multipart body without a delimiter", noDelimiter, 2, {":forbidden"}, "anomaly:multipart_"},
                 {"a chunk size that is not one", brokenChunks, 2, {":forbidden"},
                  "anomaly:http_framing_error, upload forbidden"},
-                {"a POST head http-parser refuses", badHeaderName, 2, {":forbidden"},
-                 "anomaly:http_framing_error, upload forbidden"},
+
                 // A body that only ends early is decided on what it holds; a GET and a form with
                 // text fields stay what they are.
                 {"a multipart body cut inside its first delimiter", cutInDelimiter.substr(0, cutInDelimiter.find("--XyZ") + 4),
@@ -260,6 +258,33 @@ TEST_F(BufferDecisionTest, UnreadableRequestsAreRefusedWithTheirAnomaly) {
     host_->ClearRecords();
     EXPECT_EQ(host_->Deliver(noDelimiter), 2);
     EXPECT_EQ(host_->Host().PopupDescriptions().size(), 1u);
+}
+
+// Heads that http-parser refuses but lenient servers take are read leniently; the body is
+// read from the buffer where it lies.
+TEST_F(BufferDecisionTest, HeadsReadAsLenientServersReadThem) {
+    Start();
+    const std::string type = "Content-Type: application/octet-stream\r\n";
+    const std::string length = "Content-Length: " + std::to_string(kSensitive.size()) + "\r\n\r\n";
+    const std::string head = "POST /upload?filename=pay.csv HTTP/1.1\r\nHost: files.example.com\r\n";
+    const std::string chunkedGzip = [&] {
+        const std::string gz = Compress(kSensitive, 31);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", gz.size());
+        return head + type + "Transfer-Encoding: gzip, chunked\r\n\r\n" + size + gz + "\r\n0\r\n\r\n";
+    }();
+    RunRows({
+        {"an @ in a header name", head + "X@Trace: 1\r\n" + type + length + kSensitive, 2, {"pay.csv:forbidden"},
+         "filename:pay.csv, filesize:3000"},
+        {"a control byte in a value", head + "X-Note: a\x01b\r\n" + type + length + kSensitive, 2,
+         {"pay.csv:forbidden"}, nullptr},
+        {"a head above 80 KiB", head + "Cookie: " + std::string(90000, 'c') + "\r\n" + type + length + kSensitive, 2,
+         {"pay.csv:forbidden"}, nullptr},
+        {"Transfer-Encoding: gzip, chunked", chunkedGzip, 2, {"pay.csv:forbidden"}, "filename:pay.csv, filesize:3000"},
+        {"then another request", head + "X@Trace: 1\r\n" + type + "Content-Length: " + std::to_string(kClean.size()) +
+                                     "\r\n\r\n" + kClean + MultipartRequest({{"b.csv", kSensitive}}),
+         2, {"pay.csv:allowed", "b.csv:forbidden"}, nullptr},
+    });
 }
 
 TEST_F(BufferDecisionTest, SettingsDecideOnTheFilesFoundAndBoundTheFiles) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "http/CLenientRequestHead.h"
 #include "http/ContentDisposition.h"
 #include "http/HeaderParameters.h"
 #include "http/StringUtil.h"
@@ -61,6 +62,15 @@ int ForwardChunkComplete(http_parser* p) {
 // Multipart bodies are fed in slices of this size, so that a request whose verdict is
 // already fixed (a file above a forbidding size limit) is not scanned to its end.
 constexpr size_t kMultipartSlice = 1u << 20;
+// Heads read leniently per buffer at most (each one a request of the buffer).
+constexpr unsigned kMaxLenientHeads = 64;
+
+// The types of the metadata parts of multipart/related and mixed uploads.
+bool IsMetadataMediaType(const std::string& mediaType) {
+    static const std::vector<std::string> kMetadata = {"application/json", "*+json", "application/xml", "text/xml",
+                                                       "*+xml", "application/x-www-form-urlencoded"};
+    return MediaTypeInList(mediaType, kMetadata);
+}
 
 bool IsUploadMethod(unsigned method) { return method == HTTP_POST || method == HTTP_PUT || method == HTTP_PATCH; }
 
@@ -104,12 +114,36 @@ void CHttpParser::ExecuteOnce(const char* data, size_t length) {
     failed_ = false;
     messageOpen_ = false;
     if (!data || length == 0) return;
+    bufferBegin_ = data;
+    bufferEnd_ = data + length;
     http_parser_execute(&httpState_, &httpSettings_, data, length);
+    // A head that http-parser refuses but lenient servers take (a header name with an "@",
+    // a control byte in a value, a head above 80 KiB, "Transfer-Encoding: chunked, gzip"):
+    // read leniently, http-parser is fed its canonical form, then the body bytes from the
+    // buffer itself, so that file spans still point into it.
+    for (unsigned rescues = 0; rescues < kMaxLenientHeads; ++rescues) {
+        // Refused before any body byte: in the head, or at its end (a transfer coding list
+        // that does not end in chunked).
+        if (HTTP_PARSER_ERRNO(&httpState_) == HPE_OK || !messageOpen_ || !requestLineRead_ || bodyStarted_ || failed_)
+            break;
+        const char* start = messageStart_;
+        if (!start) break;
+        CLenientRequestHead head;
+        if (!head.Parse(start, static_cast<size_t>(bufferEnd_ - start)) || !head.Complete()) break;
+        const std::string canonical = head.CanonicalHead();
+        ResetParserState();
+        http_parser_execute(&httpState_, &httpSettings_, canonical.data(), canonical.size());
+        if (HTTP_PARSER_ERRNO(&httpState_) != HPE_OK) break;
+        const char* body = start + head.HeadLength();
+        if (body >= bufferEnd_) break;
+        http_parser_execute(&httpState_, &httpSettings_, body, static_cast<size_t>(bufferEnd_ - body));
+    }
     if (HTTP_PARSER_ERRNO(&httpState_) != HPE_OK && messageOpen_ && requestLineRead_) {
         // A request whose head was refused may carry a body of any kind; one whose head was
         // read is unreadable only when it is an upload.
         if (bodyKnown_ ? IsUpload() : IsUploadMethod(httpState_.method)) anomaly_ = UploadAnomaly::HttpFramingError;
     }
+    bufferBegin_ = bufferEnd_ = nullptr;
 }
 
 void CHttpParser::FinishOpenMessage() {
@@ -149,9 +183,12 @@ void CHttpParser::Reset() {
     multipartStopped_ = false;
     bodyLeftUnread_ = false;
     delimiterSeen_ = false;
+    messageStart_ = nullptr;
+    bodyStarted_ = false;
     requestLineRead_ = false;
     anomaly_ = UploadAnomaly::None;
     contentEncoding_.clear();
+    transferEncoding_.clear();
     bodyDecoding_.Clear();
     partDecoding_.Clear();
     bodyDecodingStopped_ = partDecodingStopped_ = false;
@@ -199,13 +236,14 @@ int CHttpParser::OnPartHeaderValue(MultipartParserState* parser, const char* dat
 
 int CHttpParser::OnPartHeadersComplete(MultipartParserState*) {
     // A file part: one whose disposition names a file, or, in multipart/related and
-    // multipart/mixed bodies, one whose type is not text. Its name: the file name, else the
-    // "name" parameter of its type, else none.
+    // multipart/mixed bodies, one with a media type other than the metadata types (JSON,
+    // XML, form fields): the media of a cloud-storage upload may be text/csv as well as
+    // image/png. Its name: the file name, else the "name" parameter of its type, else none.
     std::string mediaType;
     std::vector<HeaderParameter> typeParameters;
     if (!partContentType_.empty()) ParseHeaderParameters(partContentType_, mediaType, typeParameters);
     const bool namesFile = HasFileNameParameter(partDisposition_);
-    const bool isFile = namesFile || (!isFormData_ && !mediaType.empty() && !IsTextMediaType(mediaType));
+    const bool isFile = namesFile || (!isFormData_ && !mediaType.empty() && !IsMetadataMediaType(mediaType));
     std::string name;
     if (namesFile) {
         name = ExtractFileName(partDisposition_);
@@ -316,6 +354,12 @@ int CHttpParser::OnMessageBegin(http_parser*) {
 
 int CHttpParser::OnUrl(http_parser*, const char* data, size_t length) {
     // The target may arrive in pieces; the decoded form is always of the whole.
+    if (rawUrl_.empty() && !messageStart_ && data >= bufferBegin_ && data < bufferEnd_) {
+        // The request line begins after the line end before the target (or the buffer's start).
+        const char* start = data;
+        while (start > bufferBegin_ && start[-1] != '\n') --start;
+        messageStart_ = start;
+    }
     rawUrl_.append(data, length);
     url_ = UrlDecodeToAnsi(rawUrl_);
     requestLineRead_ = true;
@@ -351,11 +395,14 @@ int CHttpParser::OnHeadersComplete(http_parser*) {
     lastWasField_ = false;
     ClassifyBody();
     bodyKnown_ = true;
-    if (IsUpload() && !contentEncoding_.empty()) {
-        // The content coding is undone before the body is read as multipart or as a file.
-        std::vector<ContentCoding> codings;
+    if (IsUpload() && (!contentEncoding_.empty() || !transferEncoding_.empty())) {
+        // The content codings, and the transfer codings besides chunked (applied after
+        // them), are undone before the body is read as multipart or as a file.
+        std::vector<ContentCoding> codings, transferCodings;
         bool chunked = false;
-        const bool known = ParseContentCodings(contentEncoding_, codings, chunked);
+        bool known = ParseContentCodings(contentEncoding_, codings, chunked);
+        known = ParseContentCodings(transferEncoding_, transferCodings, chunked) && known;
+        codings.insert(codings.end(), transferCodings.begin(), transferCodings.end());
         if (!known || (!codings.empty() &&
                        !bodyDecoding_.Build(codings, decodeLimit_, [this](const char* data, size_t length) {
                            RouteBody(data, length);
@@ -382,6 +429,8 @@ void CHttpParser::ProcessHeader() {
         contentType_ = headerValue_;
     } else if (EqualsNoCase(headerField_, "Content-Encoding")) {
         contentEncoding_ = headerValue_;
+    } else if (EqualsNoCase(headerField_, "Transfer-Encoding")) {
+        transferEncoding_ = headerValue_;
     } else if (EqualsNoCase(headerField_, "Content-Length")) {
         contentLength_ = static_cast<int32_t>(std::atoi(headerValue_.c_str()));
     } else if (EqualsNoCase(headerField_, "Mail-Upload-name")) {
@@ -429,6 +478,7 @@ void CHttpParser::ClassifyBody() {
 }
 
 int CHttpParser::OnBody(http_parser*, const char* data, size_t length) {
+    bodyStarted_ = true;
     if (handler_ && handler_->BodyDecided()) {
         bodyLeftUnread_ = true;
         return 0;

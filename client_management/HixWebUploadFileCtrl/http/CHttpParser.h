@@ -124,7 +124,12 @@ private:
     // The rest of the body was not read: the request's verdict no longer depends on it.
     bool bodyLeftUnread_ = false;
     bool bodyKnown_ = false;
-    bool delimiterSeen_ = false;  // a part began  // the headers were read and the body classified
+    bool delimiterSeen_ = false;  // a part began
+    // The captured buffer of the current run, and where the current request begins in it.
+    const char* bufferBegin_ = nullptr;
+    const char* bufferEnd_ = nullptr;
+    const char* messageStart_ = nullptr;
+    bool bodyStarted_ = false;  // the headers were read and the body classified
     bool messageOpen_ = false;
     bool requestLineRead_ = false;
     bool failed_ = false;
@@ -134,6 +139,7 @@ private:
     std::string partContentType_;
     std::string partTransferEncoding_;
     std::string contentEncoding_;
+    std::string transferEncoding_;
     CDecodingChain bodyDecoding_;
     CDecodingChain partDecoding_;
     bool bodyDecodingStopped_ = false;

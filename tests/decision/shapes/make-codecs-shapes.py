@@ -4,7 +4,7 @@
 Each request carries examples/files/payroll-2026.csv, encoded as the shape says (gzip,
 deflate, base64, quoted-printable, chunked) or sent with a head that strict parsers refuse.
 The output is deterministic (gzip headers carry no time), so running it again gives the
-committed files byte for byte:  python3 tests/decision/shapes/pending/make-codecs-shapes.py
+committed files byte for byte:  python3 tests/decision/shapes/make-codecs-shapes.py
 """
 import base64
 import gzip
@@ -12,7 +12,7 @@ import os
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "..", ".."))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 DOC = open(os.path.join(ROOT, "examples", "files", "payroll-2026.csv"), "rb").read()
 NAME = "payroll-2026.csv"
 BOUNDARY = "------------------------c0dec5c0dec5c0de"
