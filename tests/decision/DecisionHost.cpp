@@ -151,9 +151,14 @@ void DecisionHost::ReleaseModule() {
 
 int32_t DecisionHost::Deliver(const std::string& request, const std::string& remoteAddress, uint32_t remotePort,
                               uint32_t subKind, uint32_t kind) {
+    return DeliverBytes(request.data(), request.size(), remoteAddress, remotePort, subKind, kind);
+}
+
+int32_t DecisionHost::DeliverBytes(const char* data, size_t length, const std::string& remoteAddress,
+                                   uint32_t remotePort, uint32_t subKind, uint32_t kind) {
     DLPSUBMODULE::HttpRequestPayload payload{};
-    payload.length = static_cast<uint32_t>(request.size());
-    payload.data = request.data();
+    payload.length = static_cast<uint32_t>(length);
+    payload.data = data;
     DLPSUBMODULE::NetFilterEvent event{};
     std::strncpy(event.remoteAddress, remoteAddress.c_str(), sizeof event.remoteAddress - 1);
     event.remotePort = remotePort;

@@ -64,6 +64,9 @@ public:
     // Delivers the request through the module's INetFilterHandler as the network filter does.
     int32_t Deliver(const std::string& request, const std::string& remoteAddress = "192.0.2.10",
                     uint32_t remotePort = 80, uint32_t subKind = 2, uint32_t kind = 1);
+    // The same for a request held elsewhere (a buffer too large for a second copy).
+    int32_t DeliverBytes(const char* data, size_t length, const std::string& remoteAddress = "192.0.2.10",
+                         uint32_t remotePort = 80, uint32_t subKind = 2, uint32_t kind = 1);
 
     hixhost::HostEnvironment& Host() { return *host_; }
     std::vector<std::string> LogLines() const { return host_->LogLines(); }
