@@ -4,6 +4,10 @@
 #
 #   scripts/demo.sh [build folder]        (default: build-native)
 #
+# Environment: JOBS (parallel build jobs, default: the number of processors) and CONFIG (build
+# type, default RelWithDebInfo), as the Makefile passes them. Only the packages of the native
+# build are installed (scripts/install-deps.sh --profile demo).
+#
 # The demo agent (<build>/demo):
 #   agent/                       the agent's program folder
 #     dlp/x86/Kestrum.dll        the content engine, its SHA-256 pinned in host-config.json
@@ -26,17 +30,22 @@ say() { printf '== %s\n' "$*"; }
 
 say "1/4 packages"
 if [ -x "$root/scripts/install-deps.sh" ]; then
-  "$root/scripts/install-deps.sh"
+  "$root/scripts/install-deps.sh" --profile demo
 fi
-echo "all build packages present"
+echo "all packages of the native build present"
 
 say "2/4 build (native, $build; the first time takes a few minutes, log: $build/demo-build.log)"
 mkdir -p "$build"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -G Ninja -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$build/demo-configure.log" 2>&1 ||
+jobs=${JOBS:-$(nproc)}
+# Configured again when the build type changed (the same record as the Makefile's).
+settings="-DCMAKE_BUILD_TYPE=${CONFIG:-RelWithDebInfo}"
+if [ ! -f "$build/build.ninja" ] || [ "$(cat "$build/hix-configure.txt" 2>/dev/null)" != "$settings" ]; then
+  # shellcheck disable=SC2086
+  cmake -G Ninja -S "$root" -B "$build" $settings > "$build/demo-configure.log" 2>&1 ||
     { cat "$build/demo-configure.log"; exit 1; }
+  printf '%s\n' "$settings" > "$build/hix-configure.txt"
 fi
-ninja -C "$build" -j"$(nproc)" webupload-host > "$build/demo-build.log" 2>&1 ||
+cmake --build "$build" -j "$jobs" --target webupload-host > "$build/demo-build.log" 2>&1 ||
   { tail -40 "$build/demo-build.log"; exit 1; }
 echo "built webupload-host, the module, the host framework and the engine"
 
