@@ -4,6 +4,9 @@
 
 // Stops the build when the module's rapidjson settings are not given for this file.
 #include "json/internal/RapidJsonConfig.h"
+// The module's one rapidjson instantiation, declared before rapidjson is used: a copy
+// instantiated here would be hidden and, merged with the exported one, hide it.
+#include "json/HixJsonTypes.h"
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
