@@ -63,6 +63,13 @@ bool CModuleLog::WriteLogLine(int32_t level, const wchar_t* format, va_list args
     if (!memory || units > UINT32_MAX / sizeof(wchar_t)) return false;
     auto* block = static_cast<wchar_t*>(memory->Allocate(static_cast<uint32_t>(units * sizeof(wchar_t))));
     if (!block) return false;
+    // The block goes back to the host's memory service however the line ends, also when
+    // formatting or the log service runs out of memory and throws.
+    struct BlockReturn {
+        NSFRAMEWORK::IMemoryService* memory;
+        wchar_t* block;
+        ~BlockReturn() { memory->Free(block); }
+    } blockReturn{memory, block};
 
     bool written = false;
     if (toDebugger) {
@@ -75,7 +82,6 @@ bool CModuleLog::WriteLogLine(int32_t level, const wchar_t* format, va_list args
         const LogBinding& binding = LogServiceBinding();
         if (binding.service) written = binding.service->WriteLine(block, level) == 0;
     }
-    memory->Free(block);
     return written;
 }
 

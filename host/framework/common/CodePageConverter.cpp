@@ -55,6 +55,11 @@ bool Convert(const char* to, const char* from, const char* src, size_t bytes, si
     using Unit = typename Out::value_type;
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    // Closed however the conversion ends, also when appending to `out` throws.
+    struct Closer {
+        iconv_t cd;
+        ~Closer() { iconv_close(cd); }
+    } closer{cd};
     char* in = const_cast<char*>(src);
     size_t inLeft = bytes;
     Unit chunk[256];
@@ -71,8 +76,6 @@ bool Convert(const char* to, const char* from, const char* src, size_t bytes, si
             inLeft -= skip;
         }
     }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    iconv_close(cd);
     return true;
 }
 
