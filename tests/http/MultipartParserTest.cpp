@@ -127,7 +127,7 @@ std::vector<Case> Cases() {
         {"delimiter look-alikes are data, in order", kDelim + "\r\nX: y\r\n\r\n" + tricky + "\r\n" + kDelim + "--",
          {"B", "FX", "Vy", "H", "D" + tricky, "E", "Z"}, 2, 0},
         {"lines beginning with the delimiter text are data", kDelim + "\r\nX: y\r\n\r\n" + lookAlikes + "\r\n" + kDelim + "--",
-         {"B", "FX", "Vy", "H", "D" + lookAlikes, "E", "Z"}, 2, 0},
+         {"B", "FX", "Vy", "H", "D" + lookAlikes, "E", "Z"}, 2, kMultipartAnomalyLookAlike},
         {"empty part", kDelim + "\r\nX: y\r\n\r\n\r\n" + kDelim + "--", {"B", "FX", "Vy", "H", "E", "Z"}, 2, 0},
         {"delimiter at the start of part data ends an empty part",
          kDelim + "\r\nX: y\r\n\r\n" + kDelim + "\r\nX: z\r\n\r\nd\r\n" + kDelim + "--",
@@ -167,7 +167,7 @@ std::vector<Case> Cases() {
          kDelim + "\r\nX: y\r\n" + kDelim + "\r\nZ: w\r\n\r\nd\r\n" + kDelim + "--",
          {"B", "FX", "Vy", "FZ", "Vw", "H", "Dd", "E", "Z"}, 2, 0},
         {"closing delimiter needs its hyphens at once", kDelim + "\r\nX: y\r\n\r\nd\r\n" + kDelim + " --\r\n" + kDelim + "--",
-         {"B", "FX", "Vy", "H", "Dd\r\n" + kDelim + " --", "E", "Z"}, 2, 0},
+         {"B", "FX", "Vy", "H", "Dd\r\n" + kDelim + " --", "E", "Z"}, 2, kMultipartAnomalyLookAlike},
         {"data cut off by the end of the body", kDelim + "\r\nX: y\r\n\r\nabc\r\n--AaB", {"B", "FX", "Vy", "H", "Dabc"}, 1, 0},
         {"value cut off by the end of the body", kDelim + "\r\nX: y", {"B", "FX", "Vy"}, 1, 0},
     };
@@ -275,11 +275,11 @@ TEST(MultipartParser, LongPadding) {
     const std::string more(kMultipartMaxPadding + 1, '\t');
     const std::vector<Case> cases = {
         {"padding at the bound, then text: data", head + most + "q" + next,
-         {"B", "FX", "Vy", "H", "Dd\r\n" + kDelim + most + "q", "E", "B", "FX", "Vz", "H", "De", "E", "Z"}, 3, 0},
+         {"B", "FX", "Vy", "H", "Dd\r\n" + kDelim + most + "q", "E", "B", "FX", "Vz", "H", "De", "E", "Z"}, 3, kMultipartAnomalyLookAlike},
         {"padding past the bound, then a line end: delimiter", head + more + "\r\nX: w\r\n\r\nf" + next,
          {"B", "FX", "Vy", "H", "Dd", "E", "B", "FX", "Vw", "H", "Df", "E", "B", "FX", "Vz", "H", "De", "E", "Z"}, 4, 0},
         {"padding past the bound, then text: named, skipped", head + more + "q\r\nX: w\r\n\r\nf" + next,
-         {"B", "FX", "Vy", "H", "Dd", "E", "B", "FX", "Vz", "H", "De", "E", "Z"}, 4, kMultipartAnomalyBadDelimiter},
+         {"B", "FX", "Vy", "H", "Dd", "E", "B", "FX", "Vz", "H", "De", "E", "Z"}, 4, kMultipartAnomalyBadHeader},
     };
     for (const Case& c : cases) {
         const Outcome whole = Feed(kDelim, c.body, {});

@@ -229,6 +229,10 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
             p->index = 0;
             return true;
         }
+        if (p->state != kMultipartPartDataAlmostBoundary && p->state != kMultipartPartDataBoundary &&
+            (p->flags & kDiscarding) == 0) {
+            p->anomalies |= kMultipartAnomalyLookAlike;
+        }
         p->state = kMultipartPartData;
         if (p->held == 0) return true;
         const size_t n = p->held;
@@ -619,7 +623,7 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
                 break;
             }
             if (p->flags & kDelimiterTaken) {
-                p->anomalies |= kMultipartAnomalyBadDelimiter;
+                p->anomalies |= kMultipartAnomalyBadHeader;
                 p->flags &= ~kDelimiterTaken;
                 p->flags |= kDiscarding;
                 p->state = kMultipartPartData;

@@ -91,7 +91,7 @@ constexpr uint32_t kMultipartPieceContinues = 0x2;
 
 // Padding after the delimiter text that is held back across runs while the line may still
 // turn out to be data. One more padding byte takes the delimiter as matched (the part ends);
-// if no line break follows the padding, kMultipartAnomalyBadDelimiter is set.
+// if no line break follows the padding, kMultipartAnomalyBadHeader is set.
 constexpr uint32_t kMultipartMaxPadding = 64;
 // Longest header name read; a longer one makes its line one that is not a header.
 constexpr uint32_t kMultipartMaxHeaderName = 128;
@@ -124,11 +124,14 @@ struct MultipartParserState {
 
 // anomalies bits: what the parser met and read past. The owner decides what they mean for
 // the request.
-// A part's header block could not be read; the parser skipped to the next delimiter line.
+// A part's header block could not be read: it is longer than kMultipartMaxHeaderBlock, or the
+// delimiter line that began it had more than kMultipartMaxPadding padding bytes and no line
+// break after them. The parser skipped to the next delimiter line.
 constexpr uint32_t kMultipartAnomalyBadHeader = 0x1;
-// A delimiter with more than kMultipartMaxPadding padding bytes was not followed by a line
-// break: the part had ended at the delimiter; the parser skipped to the next delimiter line.
-constexpr uint32_t kMultipartAnomalyBadDelimiter = 0x2;
+// A line in part data began with the whole delimiter text without being a delimiter line. It
+// is data, as Go, Werkzeug, busboy and commons-fileupload read it; PHP ends the part's data
+// before such a line (and skips to an exact delimiter line), so its file is shorter.
+constexpr uint32_t kMultipartAnomalyLookAlike = 0x2;
 
 // Null when the delimiter is null or empty, holds a CR or LF, is longer than 64 MiB, or
 // memory runs out.
