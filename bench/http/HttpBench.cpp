@@ -1,6 +1,7 @@
 // Pairs of benchmarks run in one process, so their ratios compare like with like:
-//   Multipart/*     50 MiB single-file body in 64 KiB runs, the file collected by the
-//                   upload parser, vs memcpy of the body
+//   Multipart/*     a captured request with a 50 MiB single-file body in 64 KiB chunks,
+//                   read by the upload parser as the module reads it (the file's bytes
+//                   recorded where they lie), vs memcpy of the request
 //   Md5/*           Md5Digest over 64 MiB vs OpenSSL EVP MD5
 //   Capture/*       a 1 KB GET with five headers through CHttpWebUploadParser vs bare
 //                   http_parser_execute with empty callbacks
@@ -17,7 +18,6 @@
 
 #include "http/CHttpWebUploadParser.h"
 #include "http/Md5.h"
-#include "http/MultipartParser.h"
 
 namespace {
 
@@ -35,52 +35,50 @@ constexpr size_t kFileSize = 50u << 20;
 constexpr size_t kRun = 64u << 10;
 const std::string kDelimiter = "----WebKitFormBoundary7MA4YWxkTrZu0gW";
 
-const std::string& MultipartBody() {
-    static const std::string body = kDelimiter +
-                                    "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"big.bin\"\r\n"
-                                    "Content-Type: application/octet-stream\r\n\r\n" +
-                                    RandomBytes(kFileSize) + "\r\n" + kDelimiter + "--\r\n";
-    return body;
-}
-
-// The real collecting path: the multipart parser's data callbacks feed the upload
-// parser's own part collection, as request capture does, one request per iteration.
-struct Feed {
-    CHttpWebUploadParser* parser;
-};
-
-void BM_Multipart_Parse(benchmark::State& state) {
-    const std::string& body = MultipartBody();
-    MultipartParserSettings settings{};
-    settings.onPartData = [](MultipartParserState* p, const char* at, size_t n) {
-        return static_cast<Feed*>(p->userData)->parser->OnFilePartData(at, n);
-    };
-    settings.onHeadersComplete = [](MultipartParserState* p) {
-        return static_cast<Feed*>(p->userData)->parser->OnFileName("big.bin");
-    };
-    settings.onPartDataEnd = [](MultipartParserState* p) {
-        return static_cast<Feed*>(p->userData)->parser->OnFilePartEnd();
-    };
-    CHttpWebUploadParser upload;
-    Feed feed{&upload};
-    for (auto _ : state) {
-        upload.BeginRequest();
-        MultipartParserState* parser = MultipartParserInit(kDelimiter.c_str(), &settings, &feed);
+// A captured upload of one 50 MiB file: the multipart body sent chunked in 64 KiB chunks,
+// so that the multipart parser is fed in 64 KiB runs and holds bytes back across their ends.
+const std::string& MultipartRequest() {
+    static const std::string request = [] {
+        const std::string body = kDelimiter +
+                                 "\r\nContent-Disposition: form-data; name=\"f\"; filename=\"big.bin\"\r\n"
+                                 "Content-Type: application/octet-stream\r\n\r\n" +
+                                 RandomBytes(kFileSize) + "\r\n" + kDelimiter + "--\r\n";
+        std::string text =
+            "POST /upload HTTP/1.1\r\nHost: files.example\r\nTransfer-Encoding: chunked\r\n"
+            "Content-Type: multipart/form-data; boundary=" + kDelimiter.substr(2) + "\r\n\r\n";
         for (size_t at = 0; at < body.size(); at += kRun) {
             const size_t n = std::min(kRun, body.size() - at);
-            MultipartParserExecute(parser, body.data() + at, n);
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", n);
+            text += size;
+            text.append(body, at, n);
+            text += "\r\n";
         }
-        MultipartParserFree(parser);
+        text += "0\r\n\r\n";
+        return text;
+    }();
+    return request;
+}
+
+// The real collecting path, as the module runs it per captured buffer: http-parser frames
+// the chunks, the multipart parser reads the body, the upload parser records the file's
+// bytes where they lie. One request per iteration.
+void BM_Multipart_Parse(benchmark::State& state) {
+    const std::string& request = MultipartRequest();
+    CHttpWebUploadParser upload;
+    for (auto _ : state) {
+        upload.BeginRequest();
+        upload.Execute(request.data(), request.size());
         const std::vector<UploadFile>& files = upload.Files();
         if (files.size() != 1 || files[0].fileData.size() != kFileSize) state.SkipWithError("wrong file");
         benchmark::DoNotOptimize(files.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * request.size()));
 }
 
 // memcpy of the same bytes into a destination that stays allocated across iterations.
 void BM_Multipart_Memcpy(benchmark::State& state) {
-    const std::string& body = MultipartBody();
+    const std::string& body = MultipartRequest();
     std::string copy(body.size(), '\0');
     for (auto _ : state) {
         std::memcpy(&copy[0], body.data(), body.size());
