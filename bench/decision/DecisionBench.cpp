@@ -9,6 +9,7 @@
 #include <http_parser.h>
 #include <malloc.h>
 #include <openssl/evp.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cstdio>
@@ -81,6 +82,38 @@ std::string Bytes(size_t n) {
     return s;
 }
 
+// Text that compresses as documents do: CSV rows of varying numbers.
+std::string CsvText(size_t n) {
+    std::string s;
+    s.reserve(n + 128);
+    uint32_t x = 2463534242u;
+    char row[128];
+    for (unsigned i = 0; s.size() < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        std::snprintf(row, sizeof row, "%u,Employee %u,Dept %u,%u.%02u,DE%010u%08u\n", 1000 + i, x % 9973, x % 17,
+                      x % 20000, x % 100, x, x / 7);
+        s += row;
+    }
+    s.resize(n);
+    return s;
+}
+
+std::string Gzip(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
 std::string Multipart(const std::string& data) {
     std::string body = std::string("--") + kBoundary +
                        "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.bin\"\r\n"
@@ -113,6 +146,8 @@ struct Fixture {
     std::string largeSmall;  // multipart uploads of 1 MiB + 1 byte and of 256 MiB
     std::string largeHuge;
     std::vector<char> evict;  // written between cold iterations, so that no cache holds the upload
+    std::string gzipped;      // 50 MiB of CSV-like text, gzip-compressed
+    std::string gzipUpload;   // a PUT of it with Content-Encoding: gzip
     std::string get;
     std::string engineCopy;
 };
@@ -159,6 +194,10 @@ bool SetUp() {
     f->largeSmall = Multipart(Bytes(1048577));
     f->largeHuge = Multipart(Bytes(256u * 1048576u));
     f->evict.assign(128u * 1048576u, 1);
+    f->gzipped = Gzip(CsvText(kFileSize));
+    f->gzipUpload = "PUT /dav/table.csv HTTP/1.1\r\nHost: files.example.com\r\n"
+                    "Content-Type: application/octet-stream\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                    std::to_string(f->gzipped.size()) + "\r\n\r\n" + f->gzipped;
     f->get = Get1K();
     g_fixture = f;
     return f->inspecting && f->limiting && f->permitting;
@@ -225,6 +264,36 @@ void Inspected(benchmark::State& state, bool cold) {
 void BM_DoPolicy_Inspected_50MiB(benchmark::State& state) { Inspected(state, false); }
 void BM_DoPolicy_Inspected_50MiB_Cold(benchmark::State& state) { Inspected(state, true); }
 
+// zlib's own inflate of the gzip body into one buffer, then the module's MD5 of the result.
+void BM_ZlibInflateAndMd5_50MiB(benchmark::State& state) {
+    std::vector<char> out(kFileSize + 1);
+    uint8_t digest[16];
+    for (auto _ : state) {
+        z_stream z{};
+        inflateInit2(&z, 31);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(g_fixture->gzipped.data()));
+        z.avail_in = static_cast<uInt>(g_fixture->gzipped.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        const int rc = inflate(&z, Z_FINISH);
+        const size_t n = z.total_out;
+        inflateEnd(&z);
+        if (rc != Z_STREAM_END || n != kFileSize) state.SkipWithError("inflate failed");
+        Md5Digest(out.data(), static_cast<uint32_t>(n), digest);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
+// The module decoding the gzip body and inspecting the 50 MiB file.
+void BM_DoPolicy_GzipInspected_50MiB(benchmark::State& state) {
+    for (auto _ : state) {
+        uint32_t v = Deliver(g_fixture->inspecting, g_fixture->gzipUpload);
+        if (v != 1) state.SkipWithError("the upload was not allowed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
 // For reading the figures: the same upload parsed and decided without its digests.
 void BM_DoPolicy_PermittedLarge_50MiB(benchmark::State& state) {
     for (auto _ : state) {
@@ -267,6 +336,8 @@ BENCHMARK(BM_DoPolicy_Inspected_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2
 BENCHMARK(BM_ModuleMd5_50MiB_Cold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DoPolicy_Inspected_50MiB_Cold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenSslMd5_50MiB)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ZlibInflateAndMd5_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DoPolicy_GzipInspected_50MiB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DoPolicy_PermittedLarge_50MiB)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DoPolicy_LargeForbidden_1MiB)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_DoPolicy_LargeForbidden_256MiB)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
@@ -319,7 +390,11 @@ int main(int argc, char** argv) {
     const double md5Cold = t("BM_ModuleMd5_50MiB_Cold"), inspectedCold = t("BM_DoPolicy_Inspected_50MiB_Cold");
     const double large1 = t("BM_DoPolicy_LargeForbidden_1MiB"), large256 = t("BM_DoPolicy_LargeForbidden_256MiB");
     const double bare = t("BM_HttpParserBare_Get1K"), get = t("BM_DoPolicy_Get1K");
+    const double zlibMd5 = t("BM_ZlibInflateAndMd5_50MiB"), gzipInspected = t("BM_DoPolicy_GzipInspected_50MiB");
     std::printf("\nRatios (one run):\n");
+    if (zlibMd5 > 0 && gzipInspected > 0)
+        std::printf("  DoPolicy gzip 50 MiB inspected / (zlib inflate + MD5)   = %.3f  (target <= 1.2)\n",
+                    gzipInspected / zlibMd5);
     if (md5 > 0 && inspected > 0)
         std::printf("  DoPolicy 50 MiB inspected / module Md5Digest 50 MiB, warm = %.3f  (target <= 1.05)\n", inspected / md5);
     if (md5Cold > 0 && inspectedCold > 0)

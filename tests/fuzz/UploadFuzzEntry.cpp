@@ -66,7 +66,8 @@ void ParseUpload(const char* bytes, size_t length, unsigned variant) {
     for (const UploadFile& file : parser.Files()) {
         uint64_t spanned = 0;
         for (const ByteSpan& span : file.fileData.Spans()) spanned += span.length;
-        Check(spanned == file.fileData.size(), "a file's spans do not add up to its size");
+        // (Decoded content is digested, not kept.)
+        if (file.fileData.KeepsBytes()) Check(spanned == file.fileData.size(), "a file's spans do not add up to its size");
         Check(file.fileData.size() - file.fileData.OwnedBytes() <= length, "a file holds more captured bytes than the buffer");
         Check(file.fileData.OwnedBytes() <= length + kDecodeLimit + 1, "a file holds more copies than the decode limit allows");
         uint8_t digest[16];

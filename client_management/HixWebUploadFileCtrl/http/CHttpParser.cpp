@@ -315,7 +315,12 @@ int CHttpParser::OnPartDataBegin(MultipartParserState*) {
 int CHttpParser::OnPartData(MultipartParserState*, const char* data, size_t length) {
     if (!handler_) return 0;
     if (partDecoding_.Active()) {
-        if (!partDecodingStopped_) NoteDecodeStatus(partDecoding_.Feed(data, length), true);
+        if (!partDecodingStopped_) {
+            handler_->OnDecodedInput(true);
+            const DecodeStatus status = partDecoding_.Feed(data, length);
+            handler_->OnDecodedInput(bodyDecoding_.Active());
+            NoteDecodeStatus(status, true);
+        }
     } else if (!partDecodingStopped_) {
         handler_->OnFilePartData(data, length);
     }
@@ -327,7 +332,9 @@ int CHttpParser::OnPartData(MultipartParserState*, const char* data, size_t leng
 int CHttpParser::OnPartDataEnd(MultipartParserState*) {
     if (partDecoding_.Active() && !partDecodingStopped_) {
         // A part that ends inside a unit is decided on what decoded, as lenient receivers do.
+        if (handler_) handler_->OnDecodedInput(true);
         const DecodeStatus status = partDecoding_.Finish();
+        if (handler_) handler_->OnDecodedInput(bodyDecoding_.Active());
         if (status != DecodeStatus::Truncated) NoteDecodeStatus(status, true);
     }
     partDecoding_.Clear();
@@ -485,7 +492,10 @@ int CHttpParser::OnBody(http_parser*, const char* data, size_t length) {
     }
     if (bodyDecodingStopped_) return 0;
     if (bodyDecoding_.Active()) {
-        NoteDecodeStatus(bodyDecoding_.Feed(data, length), false);
+        if (handler_) handler_->OnDecodedInput(true);
+        const DecodeStatus status = bodyDecoding_.Feed(data, length);
+        if (handler_) handler_->OnDecodedInput(false);
+        NoteDecodeStatus(status, false);
         return 0;
     }
     RouteBody(data, length);
@@ -527,7 +537,10 @@ int CHttpParser::OnChunkComplete(http_parser*) { return 0; }
 int CHttpParser::OnMessageComplete(http_parser*) {
     if (bodyDecoding_.Active() && !bodyDecodingStopped_ && !bodyLeftUnread_) {
         // The whole body is here: a coded stream that ends inside a unit is an error.
-        NoteDecodeStatus(bodyDecoding_.Finish(), false);
+        if (handler_) handler_->OnDecodedInput(true);
+        const DecodeStatus status = bodyDecoding_.Finish();
+        if (handler_) handler_->OnDecodedInput(false);
+        NoteDecodeStatus(status, false);
     }
     NoteMultipartAnomalies(true);
     messageOpen_ = false;

@@ -13,8 +13,49 @@ constexpr size_t kLargestBlock = 1u << 20;
 
 }  // namespace
 
+FileBytes::FileBytes() {
+    for (Md5Context& c : ranges_) Md5Init(&c);
+}
+
+void FileBytes::DigestPiece(const char* data, size_t length) {
+    if (!digestsValid_) return;
+    if (digested_ + length > digestLimit_) {
+        // Beyond the limit the file is large: its digests are never asked for.
+        digestsValid_ = false;
+        return;
+    }
+    while (length > 0) {
+        const int range = digested_ < kFirstRangeEnd ? 0 : digested_ < kSecondRangeEnd ? 1 : 2;
+        size_t take = length;
+        if (range == 0 && take > kFirstRangeEnd - digested_) take = static_cast<size_t>(kFirstRangeEnd - digested_);
+        if (range == 1 && take > kSecondRangeEnd - digested_) take = static_cast<size_t>(kSecondRangeEnd - digested_);
+        Md5Update(&ranges_[range], data, static_cast<uint32_t>(take));
+        digested_ += take;
+        data += take;
+        length -= take;
+    }
+}
+
+void FileBytes::AppendDecoded(const char* data, size_t length) {
+    if (!data || length == 0) return;
+    // Decoded bytes are wanted for their digests only; beyond the digest limit the file is
+    // large and its bytes are not wanted at all.
+    if (spans_.empty()) {
+        DigestPiece(data, length);
+        decodedDropped_ = true;
+        size_ += length;
+        owned_ += length;
+        return;
+    }
+    AppendCopyBytes(data, length);
+}
+
 void FileBytes::AppendStable(const char* data, size_t length) {
     if (!data || length == 0) return;
+    if (decodedDropped_) {
+        AppendDecoded(data, length);
+        return;
+    }
     if (!spans_.empty() && !lastSpanOwned_) {
         ByteSpan& last = spans_.back();
         if (last.data + last.length == data) {
@@ -24,7 +65,7 @@ void FileBytes::AppendStable(const char* data, size_t length) {
         }
     }
     if (length < kSmallPiece) {
-        AppendCopy(data, length);
+        AppendCopyBytes(data, length);
         return;
     }
     spans_.push_back(ByteSpan{data, length});
@@ -34,6 +75,14 @@ void FileBytes::AppendStable(const char* data, size_t length) {
 
 void FileBytes::AppendCopy(const char* data, size_t length) {
     if (!data || length == 0) return;
+    if (decodedDropped_) {
+        AppendDecoded(data, length);
+        return;
+    }
+    AppendCopyBytes(data, length);
+}
+
+void FileBytes::AppendCopyBytes(const char* data, size_t length) {
     while (length > 0) {
         if (blocks_.empty() || blocks_.back().used == blocks_.back().capacity) {
             size_t capacity = blocks_.empty() ? kFirstBlock : blocks_.back().capacity * 2;
@@ -68,12 +117,29 @@ void FileBytes::clear() {
     size_ = 0;
     owned_ = 0;
     lastSpanOwned_ = false;
+    for (Md5Context& c : ranges_) Md5Init(&c);
+    digested_ = 0;
+    digestsValid_ = true;
+    decodedDropped_ = false;
 }
 
 void FileBytes::Digest(uint64_t begin, uint64_t end, uint8_t out[16]) const {
+    if (end > size_) end = size_;
+    if (decodedDropped_ && digestsValid_ && digested_ == size_) {
+        const uint64_t firstEnd = size_ < kFirstRangeEnd ? size_ : kFirstRangeEnd;
+        const uint64_t secondEnd = size_ < kSecondRangeEnd ? size_ : kSecondRangeEnd;
+        int range = -1;
+        if (begin == 0 && end == firstEnd) range = 0;
+        else if (begin == kFirstRangeEnd && end == secondEnd) range = 1;
+        else if (begin == kSecondRangeEnd && end == size_) range = 2;
+        if (range >= 0) {
+            Md5Context context = ranges_[range];
+            Md5Final(&context, out);
+            return;
+        }
+    }
     Md5Context context;
     Md5Init(&context);
-    if (end > size_) end = size_;
     uint64_t at = 0;
     for (const ByteSpan& span : spans_) {
         if (at >= end) break;

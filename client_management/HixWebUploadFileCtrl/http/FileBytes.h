@@ -1,7 +1,11 @@
 // The bytes of one uploaded file, read where they lie: spans into the captured request
 // buffer, and storage of its own only for bytes that do not lie there (bytes the multipart
-// parser held back between runs, decoded bytes) and for small pieces that cannot join the
-// span before them. The captured buffer must outlive the object's use.
+// parser held back between runs) and for small pieces that cannot join the span before
+// them. The captured buffer must outlive the object's use.
+//
+// Decoded bytes are not kept: the digests the content inspection asks for (MD5 of
+// [0, 1024), [1024, 65536) and [65536, size)) are taken as they are decoded, up to a size
+// limit (beyond it the file is large and never inspected).
 #pragma once
 
 #include <cstddef>
@@ -9,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "http/Md5.h"
 
 struct ByteSpan {
     const char* data;
@@ -22,7 +28,7 @@ public:
     // needs more spans than its size over this.
     static constexpr size_t kSmallPiece = 512;
 
-    FileBytes() = default;
+    FileBytes();
     FileBytes(FileBytes&&) noexcept = default;
     FileBytes& operator=(FileBytes&&) noexcept = default;
     FileBytes(const FileBytes&) = delete;
@@ -33,21 +39,38 @@ public:
     void AppendStable(const char* data, size_t length);
     // Adds bytes that are gone after the call: they are copied. May throw std::bad_alloc.
     void AppendCopy(const char* data, size_t length);
+    // Adds decoded bytes: digested, not kept (copied when the file already holds others).
+    void AppendDecoded(const char* data, size_t length);
+    // Digests are taken while the size is at most limit (no limit by default).
+    void SetDigestLimit(uint64_t limit) { digestLimit_ = limit; }
 
     uint64_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const std::vector<ByteSpan>& Spans() const { return spans_; }
-    // Bytes held in the object's own storage (copies).
+    // Bytes that do not lie in the captured buffer: copies, and decoded bytes (digested only).
     uint64_t OwnedBytes() const { return owned_; }
     void clear();
 
-    // MD5 of the bytes [begin, end) (clamped to the size).
+    // MD5 of the bytes [begin, end) (clamped to the size): one of the three inspection
+    // ranges from the digests taken, any other range from the bytes kept.
     void Digest(uint64_t begin, uint64_t end, uint8_t out[16]) const;
+    // The three inspection digests were taken as the bytes were decoded (and the size stayed
+    // within the digest limit).
+    bool HasRangeDigests() const { return decodedDropped_ && digestsValid_; }
+    // False once decoded bytes were digested without being kept: Spans() then hold none.
+    bool KeepsBytes() const { return !decodedDropped_; }
     // The bytes [begin, end) joined into one string (for tests and small pieces).
     std::string Read(uint64_t begin, uint64_t end) const;
     std::string ToString() const { return Read(0, size_); }
 
+    // Bounds of the inspection ranges.
+    static constexpr uint64_t kFirstRangeEnd = 1024;
+    static constexpr uint64_t kSecondRangeEnd = 65536;
+
 private:
+    void AppendCopyBytes(const char* data, size_t length);
+    // Feeds the range digests with bytes that follow the ones counted so far.
+    void DigestPiece(const char* data, size_t length);
     struct Block {
         std::unique_ptr<char[]> bytes;
         size_t capacity;
@@ -60,4 +83,10 @@ private:
     uint64_t owned_ = 0;
     // The last span ends at the used end of the last block: copies extend it.
     bool lastSpanOwned_ = false;
+    // Running digests of the three ranges over the decoded bytes, the first digested_ of them.
+    Md5Context ranges_[3];
+    uint64_t digested_ = 0;
+    bool digestsValid_ = true;
+    bool decodedDropped_ = false;  // decoded bytes were digested and not kept
+    uint64_t digestLimit_ = UINT64_MAX;
 };

@@ -39,4 +39,6 @@ public:
     // Decoded bytes reached the decoding limit in the file being read (a part or a body):
     // it counts as beyond the limit. False when no file is being read.
     virtual bool OnDecodeLimit() = 0;
+    // The data events that follow carry decoded bytes (true) or bytes of the buffer (false).
+    virtual void OnDecodedInput(bool decoded) = 0;
 };

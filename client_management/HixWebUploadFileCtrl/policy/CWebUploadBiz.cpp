@@ -96,6 +96,8 @@ uint32_t CWebUploadBiz::DecideBuffer(const WebUploadPolicy& policy, const DLPSUB
     // Coded content is decoded up to one byte beyond the limit (the settings' bound when the
     // large-file rule is off): a file that decodes to more counts as large.
     parser_.SetDecodeLimit(policy.largeFileEnabled ? limit + 1 : uploadSettings_.decodeLimit);
+    // The digests are taken as the bytes arrive, for files within the size rule.
+    parser_.SetDigestLimit(policy.largeFileEnabled ? limit : UINT64_MAX);
     if (payload.data) parser_.Execute(payload.data, payload.length);
     WriteDebugData(payload.data, payload.length);
     if (parser_.Failed()) {
