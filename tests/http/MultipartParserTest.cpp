@@ -127,7 +127,7 @@ std::vector<Case> Cases() {
         {"delimiter look-alikes are data, in order", kDelim + "\r\nX: y\r\n\r\n" + tricky + "\r\n" + kDelim + "--",
          {"B", "FX", "Vy", "H", "D" + tricky, "E", "Z"}, 2, 0},
         {"lines beginning with the delimiter text are data", kDelim + "\r\nX: y\r\n\r\n" + lookAlikes + "\r\n" + kDelim + "--",
-         {"B", "FX", "Vy", "H", "D" + lookAlikes, "E", "Z"}, 2, kMultipartAnomalyLookAlike},
+         {"B", "FX", "Vy", "H", "D" + lookAlikes, "E", "Z"}, 2, kMultipartAnomalyAmbiguous},
         {"empty part", kDelim + "\r\nX: y\r\n\r\n\r\n" + kDelim + "--", {"B", "FX", "Vy", "H", "E", "Z"}, 2, 0},
         {"delimiter at the start of part data ends an empty part",
          kDelim + "\r\nX: y\r\n\r\n" + kDelim + "\r\nX: z\r\n\r\nd\r\n" + kDelim + "--",
@@ -141,8 +141,16 @@ std::vector<Case> Cases() {
         {"padding after delimiters",
          kDelim + " \t\r\nX: y\r\n\r\nd\r\n" + kDelim + "\t\v\f \r\nX: z\r\n\r\ne\r\n" + kDelim + "--  \r\n",
          {"B", "FX", "Vy", "H", "Dd", "E", "B", "FX", "Vz", "H", "De", "E", "Z"}, 3, 0},
-        {"bare LF line ends", kDelim + "\nX: y\n\nd\n" + kDelim + " \nX: z\n\ne\r\n" + kDelim + "--\n",
+        {"bare LF line ends", kDelim + "\nX: y\n\nd\n" + kDelim + " \nX: z\n\ne\n" + kDelim + "--\n",
          {"B", "FX", "Vy", "H", "Dd", "E", "B", "FX", "Vz", "H", "De", "E", "Z"}, 3, 0},
+        // Receivers that keep to the first delimiter line's kind of line break read these
+        // delimiter lines as data (or keep the CR before them); the shape is named.
+        {"line breaks of another kind than the first delimiter line's",
+         kDelim + "\r\nX: y\r\n\r\nd\n" + kDelim + "\r\nX: z\r\n\r\ne\r\n" + kDelim + "\nX: w\n\nf\r" + kDelim + "--",
+         {"B", "FX", "Vy", "H", "Dd", "E", "B", "FX", "Vz", "H", "De", "E", "B", "FX", "Vw", "H", "Df", "E", "Z"}, 4,
+         kMultipartAnomalyAmbiguous},
+        {"a CR LF delimiter line in an LF body", kDelim + "\nX: y\n\nd\r\n" + kDelim + "--",
+         {"B", "FX", "Vy", "H", "Dd", "E", "Z"}, 2, kMultipartAnomalyAmbiguous},
         {"bare CR line ends", kDelim + "\rX: y\rZ: w\r\rd\r" + kDelim + "--",
          {"B", "FX", "Vy", "FZ", "Vw", "H", "Dd", "E", "Z"}, 2, 0},
         {"CR before a CR LF delimiter stays data", kDelim + "\r\nX: y\r\n\r\nd\r\r\n" + kDelim + "--\n\r\n",
@@ -167,7 +175,7 @@ std::vector<Case> Cases() {
          kDelim + "\r\nX: y\r\n" + kDelim + "\r\nZ: w\r\n\r\nd\r\n" + kDelim + "--",
          {"B", "FX", "Vy", "FZ", "Vw", "H", "Dd", "E", "Z"}, 2, 0},
         {"closing delimiter needs its hyphens at once", kDelim + "\r\nX: y\r\n\r\nd\r\n" + kDelim + " --\r\n" + kDelim + "--",
-         {"B", "FX", "Vy", "H", "Dd\r\n" + kDelim + " --", "E", "Z"}, 2, kMultipartAnomalyLookAlike},
+         {"B", "FX", "Vy", "H", "Dd\r\n" + kDelim + " --", "E", "Z"}, 2, kMultipartAnomalyAmbiguous},
         {"data cut off by the end of the body", kDelim + "\r\nX: y\r\n\r\nabc\r\n--AaB", {"B", "FX", "Vy", "H", "Dabc"}, 1, 0},
         {"value cut off by the end of the body", kDelim + "\r\nX: y", {"B", "FX", "Vy"}, 1, 0},
     };
@@ -275,7 +283,7 @@ TEST(MultipartParser, LongPadding) {
     const std::string more(kMultipartMaxPadding + 1, '\t');
     const std::vector<Case> cases = {
         {"padding at the bound, then text: data", head + most + "q" + next,
-         {"B", "FX", "Vy", "H", "Dd\r\n" + kDelim + most + "q", "E", "B", "FX", "Vz", "H", "De", "E", "Z"}, 3, kMultipartAnomalyLookAlike},
+         {"B", "FX", "Vy", "H", "Dd\r\n" + kDelim + most + "q", "E", "B", "FX", "Vz", "H", "De", "E", "Z"}, 3, kMultipartAnomalyAmbiguous},
         {"padding past the bound, then a line end: delimiter", head + more + "\r\nX: w\r\n\r\nf" + next,
          {"B", "FX", "Vy", "H", "Dd", "E", "B", "FX", "Vw", "H", "Df", "E", "B", "FX", "Vz", "H", "De", "E", "Z"}, 4, 0},
         {"padding past the bound, then text: named, skipped", head + more + "q\r\nX: w\r\n\r\nf" + next,

@@ -20,6 +20,15 @@ constexpr uint32_t kValuePending = 0x800;    // a header value's last piece is d
 constexpr uint32_t kLineSkipped = 0x1000;    // the last header line was not a header
 constexpr uint32_t kDelimiterTaken = 0x4000; // long padding: the delimiter was taken, its line must still end
 constexpr uint32_t kPieceFlags = kMultipartLastByte | kMultipartPieceContinues;
+// Kinds of line break (2 bits): none, CR LF, LF, CR. The kind that ended the first delimiter
+// line is kept at kBodyBreakShift, the kind before the delimiter being matched at
+// kCandidateBreakShift.
+constexpr uint32_t kBreakNone = 0;
+constexpr uint32_t kBreakCrLf = 1;
+constexpr uint32_t kBreakLf = 2;
+constexpr uint32_t kBreakCr = 3;
+constexpr uint32_t kBodyBreakShift = 16;
+constexpr uint32_t kCandidateBreakShift = 18;
 
 const char kJoin[] = " ";
 
@@ -190,6 +199,21 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
     // Bytes of a possible delimiter line are held back only where they may turn out to be data.
     auto holding = [&]() { return (p->flags & (discardMask | kDelimiterTaken)) == 0; };
 
+    auto breakAt = [&](uint32_t shift) { return (p->flags >> shift) & 3u; };
+    auto setBreak = [&](uint32_t shift, uint32_t kind) {
+        p->flags = (p->flags & ~(3u << shift)) | (kind << shift);
+    };
+    // A delimiter line's line break compared with the body's kind (the first one sets it).
+    auto noteBreak = [&](uint32_t kind) {
+        if (kind == kBreakNone) return;
+        const uint32_t body = breakAt(kBodyBreakShift);
+        if (body == kBreakNone) {
+            setBreak(kBodyBreakShift, kind);
+        } else if (body != kind) {
+            p->anomalies |= kMultipartAnomalyAmbiguous;
+        }
+    };
+
     // A header value's last piece: the pending line, or an empty piece when the line was
     // delivered already.
     auto finishValue = [&]() -> bool {
@@ -203,7 +227,10 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
     // A delimiter line ends the part in progress (its data up to the line break before the
     // delimiter) and is counted.
     auto endPart = [&]() -> bool {
-        if (!(p->flags & kDelimiterTaken)) ++p->delimitersSeen;
+        if (!(p->flags & kDelimiterTaken)) {
+            ++p->delimitersSeen;
+            noteBreak(breakAt(kCandidateBreakShift));
+        }
         const bool inData = (p->flags & (discardMask | kDelimiterTaken)) == 0;
         if (inData && p->held == 0 && !emitData(data + mark, cand - mark, false)) return false;
         p->held = 0;
@@ -231,7 +258,7 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
         }
         if (p->state != kMultipartPartDataAlmostBoundary && p->state != kMultipartPartDataBoundary &&
             (p->flags & kDiscarding) == 0) {
-            p->anomalies |= kMultipartAnomalyLookAlike;
+            p->anomalies |= kMultipartAnomalyAmbiguous;
         }
         p->state = kMultipartPartData;
         if (p->held == 0) return true;
@@ -246,6 +273,7 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
         p->state = kMultipartPartDataBoundary;
         p->index = 0;
         p->held = 0;
+        setBreak(kCandidateBreakShift, kBreakNone);
         mark = cand = i;
         return notify(onHeadersComplete);
     };
@@ -266,6 +294,7 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
         p->held = 0;
         p->index = 0;
         mark = cand = i;
+        setBreak(kCandidateBreakShift, kBreakNone);
         if (p->state == kMultipartHeaderFieldStart) {
             p->state = kMultipartPartDataBoundary;
         } else if (p->state == kMultipartHeaderValueAlmostDone || p->state == kMultipartHeadersAlmostDone) {
@@ -563,6 +592,7 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
                 cand = at;
                 i = at + 1;
                 p->index = 0;
+                setBreak(kCandidateBreakShift, data[at] == kCR ? kBreakCr : kBreakLf);
                 p->state = data[at] == kCR ? kMultipartPartDataAlmostBoundary : kMultipartPartDataBoundary;
                 found = true;
                 break;
@@ -574,7 +604,10 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
         case kMultipartPartDataAlmostBoundary:
             p->state = kMultipartPartDataBoundary;
             p->index = 0;
-            if (c == kLF) ++i;
+            if (c == kLF) {
+                setBreak(kCandidateBreakShift, kBreakCrLf);
+                ++i;
+            }
             break;
 
         case kMultipartPartDataBoundary: {
@@ -617,6 +650,7 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
             }
             if (IsLineBreak(c)) {
                 if (!endPart()) return i;
+                if (c == kLF) noteBreak(kBreakLf);
                 ++i;
                 p->state = c == kCR ? kMultipartPartDataEnd : kMultipartHeaderFieldStart;
                 if (!beginPart()) return i - 1;
@@ -636,6 +670,7 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
         case kMultipartPartDataEnd:
             // A CR ended a delimiter line; an LF right after it belongs to the same line break.
             p->state = kMultipartHeaderFieldStart;
+            noteBreak(c == kLF ? kBreakCrLf : kBreakCr);
             if (c == kLF) ++i;
             break;
 

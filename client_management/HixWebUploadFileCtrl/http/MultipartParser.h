@@ -128,10 +128,16 @@ struct MultipartParserState {
 // delimiter line that began it had more than kMultipartMaxPadding padding bytes and no line
 // break after them. The parser skipped to the next delimiter line.
 constexpr uint32_t kMultipartAnomalyBadHeader = 0x1;
-// A line in part data began with the whole delimiter text without being a delimiter line. It
-// is data, as Go, Werkzeug, busboy and commons-fileupload read it; PHP ends the part's data
-// before such a line (and skips to an exact delimiter line), so its file is shorter.
-constexpr uint32_t kMultipartAnomalyLookAlike = 0x2;
+// Receivers read a line of this body differently, so the file a server keeps may differ from
+// the one reported:
+// - a line in part data began with the whole delimiter text without being a delimiter line:
+//   it is data, as Go, Werkzeug, busboy and commons-fileupload read it; PHP ends the part's
+//   data before it (and skips to an exact delimiter line);
+// - a delimiter line's line breaks (the one before it and the one ending it) are not of the
+//   kind that ended the first delimiter line (CR LF, LF or CR): Go keeps to that kind (a
+//   bare LF before a delimiter is data in a CR LF body, a CR before it is data in an LF
+//   body), busboy and commons-fileupload read only CR LF, Werkzeug and PHP take them all.
+constexpr uint32_t kMultipartAnomalyAmbiguous = 0x2;
 
 // Null when the delimiter is null or empty, holds a CR or LF, is longer than 64 MiB, or
 // memory runs out.
