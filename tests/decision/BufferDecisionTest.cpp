@@ -244,6 +244,12 @@ TEST_F(BufferDecisionTest, UnreadableRequestsAreRefusedWithTheirAnomaly) {
                 // (Named multipart_no_delimiter, or multipart_parse_error where the parser refuses
                 // what stands before a first delimiter.)
                 {"a multipart body without a delimiter", noDelimiter, 2, {":forbidden"}, "anomaly:multipart_"},
+                // PHP ends the part before a line that begins with the delimiter text, other
+                // receivers keep it: the file one of them stores is not the one inspected.
+                {"a line that looks like a delimiter", Multipart("multipart/form-data",
+                    Part("Content-Disposition: form-data; name=\"f\"; filename=\"ok.txt\"",
+                         kClean + "\r\n--XyZ-not-a-delimiter\r\n" + kClean) + "--XyZ--\r\n"),
+                 2, {"ok.txt:forbidden"}, "anomaly:multipart_delimiter_lookalike, upload forbidden"},
                 {"a chunk size that is not one", brokenChunks, 2, {":forbidden"},
                  "anomaly:http_framing_error, upload forbidden"},
 
@@ -339,7 +345,7 @@ TEST_F(BufferDecisionTest, MillionDeepJsonNesting) {
 
 TEST_F(BufferDecisionTest, CodedContentIsDecodedBeforeInspection) {
     Start();
-    const std::string gz = Compress(kSensitive, 31), zl = Compress(kSensitive, 15);
+    const std::string gz = Compress(kSensitive, 31), zl = Compress(kSensitive, 15), cleanGz = Compress(kClean, 31);
     const std::string bomb = Compress(std::string(3u << 20, 'A'), 31);  // 3 MiB from a few KiB
     const std::string multipartBody =
         Part("Content-Disposition: form-data; name=\"f\"; filename=\"pay.csv\"", kSensitive) + "--XyZ--\r\n";
@@ -373,8 +379,13 @@ TEST_F(BufferDecisionTest, CodedContentIsDecodedBeforeInspection) {
          {":forbidden"}, "anomaly:content_encoding_error, upload forbidden"},
         {"a coding the module cannot undo", coded("POST", "application/octet-stream", "br", kSensitive), 2,
          {":forbidden"}, "anomaly:content_encoding_error, upload forbidden"},
-        {"a gzip stream cut short in a whole body", coded("POST", "application/octet-stream", "gzip",
-                                                          gz.substr(0, gz.size() - 12)),
+        // A file found in an unreadable body is still decided first: the file names the refusal
+        // when it decides it, the anomaly when the files found were cleared.
+        {"a sensitive gzip stream cut short in a whole body", coded("POST", "application/octet-stream", "gzip",
+                                                                    gz.substr(0, gz.size() - 12)),
+         2, {"pay.csv:forbidden"}, "filename:pay.csv upload forbidden"},
+        {"a clean gzip stream cut short in a whole body", coded("POST", "application/octet-stream", "gzip",
+                                                                cleanGz.substr(0, cleanGz.size() - 12)),
          2, {"pay.csv:forbidden"}, "anomaly:content_encoding_error, upload forbidden"},
         // Cut by the buffer's end: decided on what decoded.
         {"a gzip body cut by the buffer", coded("POST", "application/octet-stream", "gzip", gz).substr(

@@ -157,6 +157,10 @@ void CHttpParser::NoteMultipartAnomalies(bool bodyEnded) {
         anomaly_ = UploadAnomaly::MultipartParseError;
     } else if (multipartState->anomalies & kMultipartAnomalyBadHeader) {
         anomaly_ = UploadAnomaly::MultipartBadHeader;
+    } else if (multipartState->anomalies & kMultipartAnomalyLookAlike) {
+        // Receivers end the part there (PHP) or keep the line as data (most others): the
+        // file one of them stores is not the one inspected.
+        anomaly_ = UploadAnomaly::MultipartLookAlike;
     } else if (bodyEnded && !bodyLeftUnread_ && multipartState->delimitersSeen == 0 && !delimiterSeen_) {
         anomaly_ = UploadAnomaly::MultipartNoDelimiter;
     }

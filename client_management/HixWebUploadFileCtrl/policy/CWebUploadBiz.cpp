@@ -82,7 +82,7 @@ uint32_t CWebUploadBiz::DoPolicy(const WebUploadPolicy& policy, const DLPSUBMODU
         // Memory ran out while deciding (or the decision failed otherwise): the request
         // may carry a file that was not seen whole.
         HIX_LOG(hix::log::kLevelFailure, kDecisionFunction, L"anomaly:%s, upload forbidden",
-                Wide(UploadAnomalyName(UploadAnomaly::OutOfMemory)).c_str());
+                WideFromUtf8(UploadAnomalyName(UploadAnomaly::OutOfMemory)).c_str());
         return DLPSUBMODULE::kVerdictForbidden;
     }
 }
@@ -102,12 +102,12 @@ uint32_t CWebUploadBiz::DecideBuffer(const WebUploadPolicy& policy, const DLPSUB
     WriteDebugData(payload.data, payload.length);
     if (parser_.Failed()) {
         HIX_LOG(hix::log::kLevelFailure, kDecisionFunction, L"anomaly:%s, upload forbidden",
-                Wide(UploadAnomalyName(UploadAnomaly::OutOfMemory)).c_str());
+                WideFromUtf8(UploadAnomalyName(UploadAnomaly::OutOfMemory)).c_str());
         return RefuseBuffer(policy, UploadAnomaly::OutOfMemory);
     }
     if (parser_.BufferAnomaly() != UploadAnomaly::None) {
         HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"anomaly:%s, upload forbidden",
-                Wide(UploadAnomalyName(parser_.BufferAnomaly())).c_str());
+                WideFromUtf8(UploadAnomalyName(parser_.BufferAnomaly())).c_str());
         return RefuseBuffer(policy, parser_.BufferAnomaly());
     }
     const std::vector<UploadRequest>& requests = parser_.Requests();
@@ -165,18 +165,6 @@ CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolic
             Wide(request.UploadUrl()).c_str(), Wide(remoteAddress).c_str(), event.remotePort,
             static_cast<unsigned>(matchExtList.size()), static_cast<unsigned>(request.fileCount));
 
-    if (request.anomaly != UploadAnomaly::None) {
-        // The body could not be read whole: refused, unless the settings ask for a decision
-        // on the files found.
-        if (uploadSettings_.failClosed || !UploadAnomalyMayBeDecided(request.anomaly)) {
-            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"anomaly:%s, upload forbidden",
-                    Wide(UploadAnomalyName(request.anomaly)).c_str());
-            return RequestDecision{DLPSUBMODULE::kVerdictForbidden, firstFile};
-        }
-        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"anomaly:%s, decided on the files found",
-                Wide(UploadAnomalyName(request.anomaly)).c_str());
-    }
-
     // A limit of 4096 MiB or more is above every captured size: the product is 64-bit.
     const uint64_t limit = static_cast<uint64_t>(policy.largeFileMaxMB) * kMebibyte;
     for (size_t i = first; i < end; ++i) {
@@ -204,6 +192,17 @@ CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolic
                     WideFromUtf8(file.fileName).c_str());
             return RequestDecision{DLPSUBMODULE::kVerdictForbidden, i};
         }
+    }
+    if (request.anomaly != UploadAnomaly::None) {
+        // The files found were cleared, but the body could not be read whole: refused, unless
+        // the settings ask for a decision on the files found.
+        if (uploadSettings_.failClosed || !UploadAnomalyMayBeDecided(request.anomaly)) {
+            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"anomaly:%s, upload forbidden",
+                    WideFromUtf8(UploadAnomalyName(request.anomaly)).c_str());
+            return RequestDecision{DLPSUBMODULE::kVerdictForbidden, firstFile};
+        }
+        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"anomaly:%s, decided on the files found",
+                WideFromUtf8(UploadAnomalyName(request.anomaly)).c_str());
     }
     HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"upload allowed");
     return RequestDecision{DLPSUBMODULE::kVerdictAllowed, firstFile};
