@@ -249,7 +249,7 @@ TEST_F(BufferDecisionTest, UnreadableRequestsAreRefusedWithTheirAnomaly) {
                 {"a line that looks like a delimiter", Multipart("multipart/form-data",
                     Part("Content-Disposition: form-data; name=\"f\"; filename=\"ok.txt\"",
                          kClean + "\r\n--XyZ-not-a-delimiter\r\n" + kClean) + "--XyZ--\r\n"),
-                 2, {"ok.txt:forbidden"}, "anomaly:multipart_delimiter_lookalike, upload forbidden"},
+                 2, {"ok.txt:forbidden"}, "anomaly:multipart_ambiguous, upload forbidden"},
                 {"a chunk size that is not one", brokenChunks, 2, {":forbidden"},
                  "anomaly:http_framing_error, upload forbidden"},
 

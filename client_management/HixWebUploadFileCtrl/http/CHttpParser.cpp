@@ -157,10 +157,10 @@ void CHttpParser::NoteMultipartAnomalies(bool bodyEnded) {
         anomaly_ = UploadAnomaly::MultipartParseError;
     } else if (multipartState->anomalies & kMultipartAnomalyBadHeader) {
         anomaly_ = UploadAnomaly::MultipartBadHeader;
-    } else if (multipartState->anomalies & kMultipartAnomalyLookAlike) {
-        // Receivers end the part there (PHP) or keep the line as data (most others): the
-        // file one of them stores is not the one inspected.
-        anomaly_ = UploadAnomaly::MultipartLookAlike;
+    } else if (multipartState->anomalies & kMultipartAnomalyAmbiguous) {
+        // Receivers read a line of the body differently (a delimiter look-alike, line breaks
+        // of another kind): the file one of them stores is not the one inspected.
+        anomaly_ = UploadAnomaly::MultipartAmbiguous;
     } else if (bodyEnded && !bodyLeftUnread_ && multipartState->delimitersSeen == 0 && !delimiterSeen_) {
         anomaly_ = UploadAnomaly::MultipartNoDelimiter;
     }

@@ -7,7 +7,7 @@ const char* UploadAnomalyName(UploadAnomaly anomaly) {
         case UploadAnomaly::MultipartNoDelimiter: return "multipart_no_delimiter";
         case UploadAnomaly::MultipartBadHeader: return "multipart_bad_header";
         case UploadAnomaly::MultipartParseError: return "multipart_parse_error";
-        case UploadAnomaly::MultipartLookAlike: return "multipart_delimiter_lookalike";
+        case UploadAnomaly::MultipartAmbiguous: return "multipart_ambiguous";
         case UploadAnomaly::ContentEncodingError: return "content_encoding_error";
         case UploadAnomaly::DecodedSizeLimit: return "decoded_size_limit";
         case UploadAnomaly::TooManyFiles: return "too_many_files";
@@ -23,7 +23,7 @@ bool UploadAnomalyMayBeDecided(UploadAnomaly anomaly) {
         case UploadAnomaly::MultipartNoDelimiter:
         case UploadAnomaly::MultipartBadHeader:
         case UploadAnomaly::MultipartParseError:
-        case UploadAnomaly::MultipartLookAlike:
+        case UploadAnomaly::MultipartAmbiguous:
         case UploadAnomaly::ContentEncodingError:
             return true;
         default:

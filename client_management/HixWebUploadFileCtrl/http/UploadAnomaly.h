@@ -8,7 +8,7 @@ enum class UploadAnomaly {
     MultipartNoDelimiter,  // a multipart body ended without a single delimiter line
     MultipartBadHeader,    // a part's header block could not be read
     MultipartParseError,   // the multipart parser refused a byte of the body
-    MultipartLookAlike,    // a line in part data began with the delimiter text (receivers differ)
+    MultipartAmbiguous,    // receivers read a line of the body differently (look-alike, line breaks)
     ContentEncodingError,  // a content or transfer coding could not be decoded
     DecodedSizeLimit,      // a coded body reached the decoding limit outside any file
     TooManyFiles,          // more file parts in the buffer than the configured bound
