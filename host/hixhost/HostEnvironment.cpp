@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <vector>
 
 #include "framework/common/FrameworkNames.h"
 #include "hixsdk/HixAbi.h"
@@ -26,6 +29,24 @@ namespace hixhost {
 namespace {
 
 using ConfigureFn = int32_t(HIX_C_CALL*)(const char*);
+
+// Work folders are removed when the process ends: the fixtures that make them, and the
+// framework libraries that write into them, keep using them until then.
+void RemoveAtExit(const std::filesystem::path& folder) {
+    static std::mutex lock;
+    static std::vector<std::filesystem::path>* const folders = [] {
+        std::atexit([] {
+            std::lock_guard<std::mutex> guard(lock);
+            for (const std::filesystem::path& f : *folders) {
+                std::error_code ec;
+                std::filesystem::remove_all(f, ec);
+            }
+        });
+        return new std::vector<std::filesystem::path>();
+    }();
+    std::lock_guard<std::mutex> guard(lock);
+    folders->push_back(folder);
+}
 using CountFn = int32_t(HIX_C_CALL*)();
 
 #if defined(_WIN32)
@@ -99,11 +120,13 @@ std::string HostEnvironment::MakeWorkFolder(const std::string& name) {
     std::filesystem::path folder = base / std::filesystem::u8path(leaf);
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder, ec);
+    RemoveAtExit(folder);
     return folder.u8string();
 #else
     std::filesystem::path folder = base / leaf;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder, ec);
+    RemoveAtExit(folder);
     return folder.string();
 #endif
 }

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <direct.h>
@@ -27,6 +29,10 @@ public:
         folder_ = std::string(base ? base : "/tmp") + "/" + name + "." + std::to_string(getpid());
         mkdir(folder_.c_str(), 0700);
 #endif
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
     }
 
     // Narrow (ASCII) path of a file in the folder.
