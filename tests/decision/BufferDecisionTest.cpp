@@ -170,6 +170,11 @@ TEST_F(BufferDecisionTest, EveryFilePartIsDecided) {
                     Part("Content-Disposition: attachment; filename=\"m.csv\"\r\nContent-Type: text/csv", kSensitive) +
                     "--XyZ--\r\n"),
                  2, {"m.csv:forbidden"}, nullptr},
+                {"any other multipart type", Multipart("multipart/alternative",
+                    Part("Content-Type: application/pdf; name=\"alt.pdf\"", kSensitive) + "--XyZ--\r\n"),
+                 2, {"alt.pdf:forbidden"}, nullptr},
+                {"a multipart type without a boundary: the body is one file",
+                 Raw("PUT", "/dav/nb.csv", "multipart/form-data", kSensitive), 2, {"nb.csv:forbidden"}, nullptr},
                 {"multipart/mixed with an unnamed binary part", Multipart("multipart/mixed",
                     Part("Content-Type: image/png", kSensitive) + "--XyZ--\r\n"),
                  2, {":forbidden"}, nullptr},

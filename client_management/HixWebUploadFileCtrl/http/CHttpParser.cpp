@@ -469,8 +469,9 @@ void CHttpParser::ClassifyBody() {
         isOctetStream_ = true;
     } else if (EqualsNoCase(mediaType, "text/xml")) {
         isTextXml_ = true;
-    } else if (EqualsNoCase(mediaType, "multipart/form-data") || EqualsNoCase(mediaType, "multipart/related") ||
-               EqualsNoCase(mediaType, "multipart/mixed")) {
+    } else if (mediaType.size() > 10 && EqualsNoCase(mediaType.substr(0, 10), "multipart/")) {
+        // Every multipart type is read as multipart: form-data by its dispositions, the
+        // others (related, mixed, ...) by their parts' types as well.
         std::string parameter;
         // An empty boundary still makes the delimiter "--". One with a NUL byte could not be
         // matched as text; it is not usable.
@@ -481,10 +482,12 @@ void CHttpParser::ClassifyBody() {
             isMultipart_ = multipartState != nullptr;
             if (!isMultipart_) boundary_.clear();
         }
+        // Without a usable boundary no part can be found: the body is decided as one file.
+        if (!isMultipart_) isRawFile_ = true;
     } else if (isPost) {
         isRawFile_ = MediaTypeInList(mediaType, settings_.fileMediaTypes) && !IsTextMediaType(mediaType);
     } else {
-        isRawFile_ = !IsTextMediaType(mediaType) && !(mediaType.size() > 10 && EqualsNoCase(mediaType.substr(0, 10), "multipart/"));
+        isRawFile_ = !IsTextMediaType(mediaType);
     }
 }
 
