@@ -26,11 +26,67 @@ void Check(bool holds, const char* what) {
     __builtin_trap();
 }
 
-int Count(MultipartParserState* p, const char*, size_t n) {
-    *static_cast<size_t*>(p->userData) += n;
+// What a multipart parser reported: split invariance means the same record for every way
+// the body is cut into runs. Each data piece must lie in the run being fed or in
+// the parser's lookbehind buffer.
+struct MultipartRecord {
+    // (kind, text): B part begin, F header name, V header value, H headers complete, D part
+    // data, E part end, Z body end. Pieces of one value or one data stretch are joined.
+    std::vector<std::pair<char, std::string>> events;
+    uint64_t dataBytes = 0;
+    const char* run = nullptr;
+    size_t runLength = 0;
+
+    void Add(char kind, const char* at = nullptr, size_t n = 0) {
+        if ((kind == 'V' || kind == 'D') && !events.empty() && events.back().first == kind) {
+            events.back().second.append(at, n);
+            return;
+        }
+        events.emplace_back(kind, at ? std::string(at, n) : std::string());
+    }
+};
+
+void CheckPiece(MultipartParserState* p, const char* at, size_t n) {
+    const MultipartRecord& r = *static_cast<MultipartRecord*>(p->userData);
+    const bool inRun = at >= r.run && at + n <= r.run + r.runLength;
+    const bool inLookbehind = at >= p->lookbehind && at + n <= p->lookbehind + p->boundaryLength + 2 + kMultipartMaxPadding;
+    const bool inName = at >= p->nameBuffer && at + n <= p->nameBuffer + kMultipartMaxHeaderName;
+    Check(n == 0 || inRun || inLookbehind || inName, "a multipart piece outside its run, the lookbehind and the name buffer");
+}
+int OnField(MultipartParserState* p, const char* at, size_t n) {
+    CheckPiece(p, at, n);
+    static_cast<MultipartRecord*>(p->userData)->Add('F', at, n);
     return 0;
 }
-int Notify(MultipartParserState*) { return 0; }
+int OnValue(MultipartParserState* p, const char* at, size_t n) {
+    // The one space that joins a folded line to the value before it is the parser's own.
+    if (!(n == 1 && at[0] == ' ')) CheckPiece(p, at, n);
+    static_cast<MultipartRecord*>(p->userData)->Add('V', at, n);
+    return 0;
+}
+int OnData(MultipartParserState* p, const char* at, size_t n) {
+    CheckPiece(p, at, n);
+    auto* r = static_cast<MultipartRecord*>(p->userData);
+    r->dataBytes += n;
+    r->Add('D', at, n);
+    return 0;
+}
+int OnBegin(MultipartParserState* p) {
+    static_cast<MultipartRecord*>(p->userData)->Add('B');
+    return 0;
+}
+int OnHeadersDone(MultipartParserState* p) {
+    static_cast<MultipartRecord*>(p->userData)->Add('H');
+    return 0;
+}
+int OnEnd(MultipartParserState* p) {
+    static_cast<MultipartRecord*>(p->userData)->Add('E');
+    return 0;
+}
+int OnBodyEnd(MultipartParserState* p) {
+    static_cast<MultipartRecord*>(p->userData)->Add('Z');
+    return 0;
+}
 
 class CountingSink : public IByteSink {
 public:
@@ -73,25 +129,46 @@ void ParseUpload(const char* bytes, size_t length, unsigned variant) {
         uint8_t digest[16];
         file.fileData.Digest(0, file.fileData.size(), digest);
         (void)digest;
-        Check(file.fileName.size() <= 4 * kMaxNameBytes + 4096, "a file name beyond its bound");
+        // A name comes from the input (a replaced byte may grow to the three of U+FFFD).
+        Check(file.fileName.size() <= 3 * length + 16, "a file name longer than its input allows");
     }
     for (const UploadRequest& request : parser.Requests()) (void)request;
     (void)parser.GetUploadUrl();
     (void)parser.BufferAnomaly();
 }
 
-// The multipart parser alone over the input as a body, in runs of `run` bytes.
-void ParseMultipart(const char* bytes, size_t length, size_t run) {
-    size_t seen = 0;
-    const MultipartParserSettings settings = {Count, Count, Count, Notify, Notify, Notify, Notify};
-    MultipartParserState* multipart = MultipartParserInit("--xyz", &settings, &seen);
-    if (!multipart) return;
+// The multipart parser alone over the input as a body: whole, and in runs of `run` bytes;
+// both must report the same parts, headers and bytes.
+MultipartRecord ParseMultipartRuns(const char* delimiter, const char* bytes, size_t length, size_t run,
+                                   uint32_t& anomalies, uint32_t& delimiters) {
+    MultipartRecord record;
+    const MultipartParserSettings settings = {OnField, OnValue, OnData, OnBegin, OnHeadersDone, OnEnd, OnBodyEnd};
+    MultipartParserState* multipart = MultipartParserInit(delimiter, &settings, &record);
+    Check(multipart != nullptr, "no multipart parser");
     for (size_t at = 0; at < length; at += run) {
         const size_t n = length - at < run ? length - at : run;
-        if (MultipartParserExecute(multipart, bytes + at, n) != n) break;
+        record.run = bytes + at;
+        record.runLength = n;
+        Check(MultipartParserExecute(multipart, bytes + at, n) == n, "the multipart parser refused a run");
     }
-    Check(seen <= length, "the multipart parser handed on more bytes than it was fed");
+    anomalies = multipart->anomalies;
+    delimiters = multipart->delimitersSeen;
     MultipartParserFree(multipart);
+    return record;
+}
+
+void ParseMultipart(const char* bytes, size_t length, size_t run, unsigned variant) {
+    // The sizes compared are kept small: the record holds the data.
+    if (length > (1u << 20)) length = 1u << 20;
+    const char* delimiter = variant == 3 ? "--" : "--xyz";
+    uint32_t anomaliesWhole = 0, delimitersWhole = 0, anomaliesRuns = 0, delimitersRuns = 0;
+    const MultipartRecord whole =
+        ParseMultipartRuns(delimiter, bytes, length, length == 0 ? 1 : length, anomaliesWhole, delimitersWhole);
+    const MultipartRecord runs = ParseMultipartRuns(delimiter, bytes, length, run, anomaliesRuns, delimitersRuns);
+    Check(whole.dataBytes <= length, "the multipart parser handed on more bytes than it was fed");
+    Check(whole.events == runs.events, "the parts differ with the runs the body is cut into");
+    Check(anomaliesWhole == anomaliesRuns && delimitersWhole == delimitersRuns,
+          "the anomalies or delimiter count differ with the runs");
 }
 
 // Each decoder over the input in runs, bounded by its output limit.
@@ -122,7 +199,7 @@ int FuzzUploadInput(const uint8_t* data, size_t size) {
     const size_t length = size - 1;
 
     ParseUpload(bytes, length, variant);
-    ParseMultipart(bytes, length, run);
+    ParseMultipart(bytes, length, run, variant);
     Decode(bytes, length, run);
 
     const std::string text(bytes, length);
