@@ -30,6 +30,10 @@ TEST(Concurrency, UploadsDuringPolicyNotifications) {
     std::atomic<bool> stop{false};
     std::atomic<int> verdictCounts[3] = {};
     std::atomic<int> badSmall{0};
+    // Reloads completed so far: the senders keep going until both settings have been in
+    // force several times, however the threads are scheduled on a loaded machine.
+    std::atomic<int> reloads{0};
+    std::atomic<int> delivered{0};
     std::thread notifier([&] {
         bool permit = false;
         while (!stop.load()) {
@@ -37,14 +41,17 @@ TEST(Concurrency, UploadsDuringPolicyNotifications) {
             host.Config().SetInt64("net_protection.web_upload.large_file.permit", permit ? 1 : 0);
             host.Apply();
             module->OnModulePolicy(1, "{}");
+            reloads++;
         }
     });
     std::vector<std::thread> senders;
     for (int t = 0; t < kThreads; ++t) {
         senders.emplace_back([&, t] {
-            for (int i = 0; i < kRequests; ++i) {
+            constexpr int kMinimumReloads = 16;
+            for (int i = 0; i < kRequests || (reloads.load() < kMinimumReloads && i < 50 * kRequests); ++i) {
                 const bool isLarge = (i + t) % 2 == 0;
                 int32_t v = host.Deliver(isLarge ? large : small, "192.0.2.7", 443);
+                delivered++;
                 if (v >= 0 && v <= 2) verdictCounts[v]++;
                 // Between the two halves of a reload the copy holds the defaults: 0 then.
                 if (!isLarge && v == 2) badSmall++;
@@ -55,7 +62,7 @@ TEST(Concurrency, UploadsDuringPolicyNotifications) {
     stop = true;
     notifier.join();
 
-    EXPECT_EQ(verdictCounts[0] + verdictCounts[1] + verdictCounts[2], kThreads * kRequests);
+    EXPECT_EQ(verdictCounts[0] + verdictCounts[1] + verdictCounts[2], delivered.load());
     EXPECT_EQ(badSmall.load(), 0);
     // One report per decided upload, allowed exactly when the verdict was 1; a large file
     // is forbidden by a copy that does not permit it and let through by one that does.
