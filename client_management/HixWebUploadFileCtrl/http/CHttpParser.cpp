@@ -226,7 +226,9 @@ int CHttpParser::OnPartHeaderValue(MultipartParserState* parser, const char* dat
     if (handler_) handler_->OnRawHeaderValue(data, length);
     if (partValueContinues_) return 0;  // the rest of the value comes with the next run
     if (EqualsNoCase(headerField_, "Content-Disposition")) {
-        partDisposition_ = headerValue_;
+        // Receivers read a part's first disposition; a later one never takes a file name away.
+        if (partDisposition_.empty() || (!HasFileNameParameter(partDisposition_) && HasFileNameParameter(headerValue_)))
+            partDisposition_ = headerValue_;
     } else if (EqualsNoCase(headerField_, "Content-Type")) {
         partContentType_ = headerValue_;
     } else if (EqualsNoCase(headerField_, "Content-Transfer-Encoding")) {
