@@ -77,6 +77,9 @@ const std::vector<std::string>& HostEnvironment::LibraryFiles() {
 }
 
 std::string HostEnvironment::DefaultLibraryFolder() {
+    // A host loaded into another program (the gateway's ICAP service) names the folder.
+    const char* named = std::getenv("HIX_LIBRARY_FOLDER");
+    if (named && *named) return named;
 #if defined(_WIN32)
     wchar_t path[MAX_PATH * 4];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);

@@ -65,7 +65,7 @@ public:
     // Empties the log, report, pop-up and settings-read files.
     void ClearRecords() const;
 
-    // The folder of the running program.
+    // HIX_LIBRARY_FOLDER when set, else the folder of the running program.
     static std::string DefaultLibraryFolder();
     // The module library's file name in this build.
     static std::string ModuleFileName();

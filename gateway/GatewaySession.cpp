@@ -1,0 +1,139 @@
+#include "GatewaySession.h"
+
+#include <cstdio>
+
+#include "HostSession.h"
+#include "RequestFramer.h"
+
+namespace hixgate {
+
+namespace {
+
+// The first bytes of a line for the log: control bytes and non-ASCII as \xNN.
+std::string Printable(const std::string& line) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size() && i < 200; ++i) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c < 0x20 || c >= 0x7f || c == '\\') {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+constexpr const char* kCannotReadText = "This request cannot be inspected, so it is not let through.";
+
+}  // namespace
+
+GatewaySession::GatewaySession() = default;
+GatewaySession::~GatewaySession() = default;
+
+std::shared_ptr<hixcli::HostSession> GatewaySession::OpenSession(std::string& error) const {
+    std::shared_ptr<hixcli::HostSession> session(new hixcli::HostSession());
+    if (!session->Open(configPath_, error)) return nullptr;
+    return session;
+}
+
+bool GatewaySession::Open(const std::string& configPath, std::string& error) {
+    configPath_ = configPath;
+    return Reload(error);
+}
+
+bool GatewaySession::Reload(std::string& error) {
+    std::shared_ptr<hixcli::HostSession> fresh = OpenSession(error);
+    if (!fresh) return false;
+    std::string tag = TagOf(fresh->Config().text);
+    std::lock_guard<std::mutex> guard(lock_);
+    session_.swap(fresh);
+    tag_ = tag;
+    return true;
+}
+
+std::shared_ptr<hixcli::HostSession> GatewaySession::Current() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return session_;
+}
+
+std::string GatewaySession::PolicyTag() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return tag_;
+}
+
+GatewayAnswer GatewaySession::Decide(const std::vector<std::string>& lines, const char* body, std::size_t length) {
+    std::shared_ptr<hixcli::HostSession> session = Current();
+    if (!session) return Refusal("no module session", "The upload control is not available, so nothing is let through.");
+    FramedHead framed;
+    std::string why;
+    if (!RequestFramer::Frame(lines, length, framed, why))
+        return Refusal("request not framed: " + why + " (" + Printable(lines.empty() ? std::string() : lines[0]) + ")",
+                       kCannotReadText);
+    if (length > UINT32_MAX - framed.head.size())
+        return Refusal("request above 4 GiB", kCannotReadText);
+
+    std::string captured;
+    captured.reserve(framed.head.size() + length);
+    captured += framed.head;
+    if (length) captured.append(body, length);
+    std::string address = resolver_.Resolve(framed.host);
+
+    hixcli::Decision decision = session->Decide(captured, address, framed.port);
+    GatewayAnswer answer;
+    answer.verdict = decision.verdict;
+    answer.reason = "verdict " + std::to_string(decision.verdict) + " for " + framed.host + ":" +
+                    std::to_string(framed.port) + " (" + address + ")";
+    if (decision.verdict == 2) {
+        std::string text = decision.popupText.empty() ? session->Config().message : decision.popupText;
+        std::size_t first = text.find_first_not_of(" \t\r\n");
+        std::size_t last = text.find_last_not_of(" \t\r\n");
+        text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+        if (text.empty()) text = "This upload is blocked by company policy.";
+        GatewayAnswer refusal = Refusal(answer.reason, text);
+        refusal.verdict = 2;
+        return refusal;
+    }
+    return answer;
+}
+
+GatewayAnswer GatewaySession::Refusal(const std::string& reason, const std::string& text) {
+    GatewayAnswer answer;
+    answer.refused = true;
+    answer.reason = reason;
+    answer.page =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Upload blocked</title></head>\n"
+        "<body><h1>Upload blocked</h1>\n<p>" +
+        EscapeHtml(text) + "</p>\n</body></html>\n";
+    return answer;
+}
+
+std::string GatewaySession::TagOf(const std::string& text) {
+    uint64_t hash = 1469598103934665603ULL;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash));
+    return out;
+}
+
+std::string GatewaySession::EscapeHtml(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace hixgate

@@ -1,0 +1,63 @@
+// The gateway's side of the stand-alone host: one host session (the framework and the
+// module objects of this process) fed with requests a proxy hands over. Each request is
+// reframed (RequestFramer), its destination resolved (HostResolver) and delivered as a
+// captured request; the answer is the verdict and, for a refused upload, the page shown to
+// the user. A reload opens a fresh session over the re-read host configuration and puts it
+// in place; requests being decided finish on the session they started with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "HostResolver.h"
+
+namespace hixcli {
+class HostSession;
+}
+
+namespace hixgate {
+
+struct GatewayAnswer {
+    int verdict = 0;        // the module's: 0 not handled, 1 allowed, 2 forbidden
+    bool refused = false;   // answer the client with `page` instead of passing the request
+    std::string page;       // the refusal page (UTF-8 HTML)
+    std::string reason;     // one line for the service's log
+};
+
+class GatewaySession {
+public:
+    GatewaySession();
+    ~GatewaySession();
+    GatewaySession(const GatewaySession&) = delete;
+    GatewaySession& operator=(const GatewaySession&) = delete;
+
+    bool Open(const std::string& configPath, std::string& error);
+    bool Reload(std::string& error);
+    // lines: the encapsulated request head (request line first); body: its whole body.
+    GatewayAnswer Decide(const std::vector<std::string>& lines, const char* body, std::size_t length);
+    // The tag of the policy in force (changes whenever the host configuration does).
+    std::string PolicyTag() const;
+
+    // A refusal for a request that cannot be decided at all.
+    static GatewayAnswer Refusal(const std::string& reason, const std::string& text);
+    // The tag of a configuration text: 16 hexadecimal digits.
+    static std::string TagOf(const std::string& text);
+    // text escaped for HTML.
+    static std::string EscapeHtml(const std::string& text);
+
+private:
+    std::shared_ptr<hixcli::HostSession> Current() const;
+    std::shared_ptr<hixcli::HostSession> OpenSession(std::string& error) const;
+
+    std::string configPath_;
+    mutable std::mutex lock_;
+    std::shared_ptr<hixcli::HostSession> session_;
+    std::string tag_;
+    HostResolver resolver_;
+};
+
+}  // namespace hixgate

@@ -1,0 +1,320 @@
+/* hixgate: the upload control as a c-icap REQMOD service.
+ *
+ * c-icap calls a service in this order (service.h):
+ *   init_service (main process, before the configuration's service directives are read)
+ *   -> post_init_service (main process, directives known)
+ *   -> child start command (each child process, after the fork: the module session opens)
+ *   -> per request: init_request_data -> check_preview -> service_io ... ->
+ *      end_of_data -> service_io (writing the answer) ... -> release_request_data
+ *   -> close_service.
+ *
+ * Each request's head and body are collected (the body in a c-icap cached file, which
+ * spills to c-icap's temporary folder above its memory size) and handed to the module as a
+ * captured request. The decision is taken in the preview when the preview holds the whole
+ * body, else at the end of the data. Allowed: 204 when the client allows it, else the
+ * request echoed. Forbidden, unreadable, above the body bound or without a module: a 403
+ * page. */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <c_icap/body.h>
+#include <c_icap/c-icap.h>
+#include <c_icap/commands.h>
+#include <c_icap/debug.h>
+#include <c_icap/header.h>
+#include <c_icap/request.h>
+#include <c_icap/service.h>
+#include <c_icap/simple_api.h>
+
+#include "hixgate.h"
+
+#define HIXGATE_TAG_SIZE 17
+
+/* Settings (c-icap.conf: "hixgate.<name> value"). */
+static char *host_config_path = NULL;     /* hixgate.HostConfig */
+static char *library_folder = NULL;       /* hixgate.LibraryFolder */
+static ci_off_t max_body_size = 64 * 1024 * 1024; /* hixgate.MaxBodySize */
+
+static struct ci_conf_entry conf_table[] = {
+    {"HostConfig", &host_config_path, ci_cfg_set_str, "The stand-alone host's configuration file"},
+    {"LibraryFolder", &library_folder, ci_cfg_set_str, "Folder of the module and the host framework libraries"},
+    {"MaxBodySize", &max_body_size, ci_cfg_size_off, "Largest request body decided; a larger one is refused"},
+    {NULL, NULL, NULL, NULL}};
+
+/* The service's state in this process. */
+static ci_service_xdata_t *service_xdata = NULL;
+static hixgate_session *session = NULL;
+static int session_tried = 0;
+static ci_thread_mutex_t session_lock;
+
+struct hixgate_request {
+    ci_cached_file_t *body;
+    ci_off_t received;
+    int over_bound;
+    int write_failed;
+    int decided;
+    hixgate_answer *answer;
+    size_t page_sent;
+};
+
+static void set_istag(const char *tag) {
+    char istag[CI_SERVICE_ISTAG_SIZE + 1];
+    snprintf(istag, sizeof istag, "hx-%.16s", tag && *tag ? tag : "none");
+    ci_service_set_istag(service_xdata, istag);
+}
+
+static void open_session(void) {
+    char error[512] = "";
+    ci_thread_mutex_lock(&session_lock);
+    if (!session_tried) {
+        session_tried = 1;
+        session = hixgate_open(host_config_path ? host_config_path : "", error, sizeof error);
+        if (session) {
+            char tag[HIXGATE_TAG_SIZE];
+            hixgate_policy_tag(session, tag, sizeof tag);
+            set_istag(tag);
+            ci_debug_printf(3, "hixgate: module session open (policy %s)\n", tag);
+        } else {
+            ci_debug_printf(1, "hixgate: the module cannot be loaded, every request is refused: %s\n", error);
+        }
+    }
+    ci_thread_mutex_unlock(&session_lock);
+}
+
+static void child_start(const char *name, int type, void *data) {
+    int null_fd;
+    (void)name; (void)type; (void)data;
+    /* The host framework prints each pop-up description on standard output: nothing that
+     * belongs in c-icap's output. */
+    null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_fd >= 0) {
+        fflush(stdout);
+        dup2(null_fd, 1);
+        close(null_fd);
+    }
+    open_session();
+}
+
+static void reload_command(const char *name, int type, const char **argv) {
+    char error[512] = "";
+    (void)name; (void)type; (void)argv;
+    ci_thread_mutex_lock(&session_lock);
+    if (!session) {
+        session_tried = 0;
+        ci_thread_mutex_unlock(&session_lock);
+        open_session();
+        return;
+    }
+    if (hixgate_reload(session, error, sizeof error) == 0) {
+        char tag[HIXGATE_TAG_SIZE];
+        hixgate_policy_tag(session, tag, sizeof tag);
+        set_istag(tag);
+        ci_debug_printf(3, "hixgate: policy reloaded (%s)\n", tag);
+    } else {
+        ci_debug_printf(1, "hixgate: reload failed, the previous policy stays: %s\n", error);
+    }
+    ci_thread_mutex_unlock(&session_lock);
+}
+
+static int hixgate_init_service(ci_service_xdata_t *srv_xdata, struct ci_server_conf *server_conf) {
+    (void)server_conf;
+    service_xdata = srv_xdata;
+    ci_thread_mutex_init(&session_lock);
+    ci_service_set_xopts(srv_xdata, CI_XCLIENTIP);
+    ci_service_enable_204(srv_xdata);
+    ci_service_set_transfer_preview(srv_xdata, "*");
+    /* Defaults; c-icap's own "hixgate.PreviewSize" and "hixgate.MaxConnections" directives,
+     * read after this hook, override them. */
+    ci_service_set_preview(srv_xdata, 8192);
+    ci_service_set_max_connections(srv_xdata, 128);
+    ci_command_register_action("hixgate:child_start", CI_CMD_CHILD_START, NULL, child_start);
+    ci_command_register_ctl_cmd("hixgate:reload", CI_CMD_CHILDS_PROC, reload_command);
+    return CI_OK;
+}
+
+static int hixgate_post_init_service(ci_service_xdata_t *srv_xdata, struct ci_server_conf *server_conf) {
+    char tag[HIXGATE_TAG_SIZE];
+    (void)server_conf;
+    (void)srv_xdata;
+    /* The service's directives are read after init_service: they are known here. */
+    if (library_folder && *library_folder) setenv("HIX_LIBRARY_FOLDER", library_folder, 1);
+    if (hixgate_file_tag(host_config_path ? host_config_path : "", tag, sizeof tag) == 0) {
+        set_istag(tag);
+    } else {
+        set_istag("unreadable");
+        ci_debug_printf(1, "hixgate: host configuration %s cannot be read\n",
+                        host_config_path ? host_config_path : "(hixgate.HostConfig not set)");
+    }
+    return CI_OK;
+}
+
+static void hixgate_close_service(void) {
+    ci_thread_mutex_lock(&session_lock);
+    hixgate_close(session);
+    session = NULL;
+    session_tried = 0;
+    ci_thread_mutex_unlock(&session_lock);
+}
+
+static void *hixgate_init_request_data(ci_request_t *req) {
+    struct hixgate_request *r = calloc(1, sizeof *r);
+    (void)req;
+    if (!r) return NULL;
+    if (!session_tried) open_session();
+    return r;
+}
+
+static void hixgate_release_request_data(void *data) {
+    struct hixgate_request *r = data;
+    if (!r) return;
+    if (r->body) ci_cached_file_destroy(r->body);
+    hixgate_answer_free(r->answer);
+    free(r);
+}
+
+/* Stores body bytes up to the bound; above it the bytes are counted and dropped. */
+static void store_body(struct hixgate_request *r, const char *data, int len, int iseof) {
+    if (len > 0) r->received += len;
+    if (r->over_bound || r->write_failed) return;
+    if (r->received > max_body_size) {
+        r->over_bound = 1;
+        if (r->body) ci_cached_file_destroy(r->body);
+        r->body = NULL;
+        return;
+    }
+    if (!r->body) {
+        r->body = ci_cached_file_new(0);
+        if (!r->body) {
+            r->write_failed = 1;
+            return;
+        }
+    }
+    if (ci_cached_file_write(r->body, data, len > 0 ? len : 0, iseof) < 0) r->write_failed = 1;
+}
+
+static void decide(struct hixgate_request *r, ci_request_t *req) {
+    ci_headers_list_t *heads;
+    const char *reason = NULL;
+    if (r->decided) return;
+    r->decided = 1;
+    heads = ci_http_request_headers(req);
+    if (r->over_bound) {
+        reason = "body above hixgate.MaxBodySize";
+        r->answer = hixgate_refusal(reason, "This upload is larger than the gateway inspects, so it is not let through.");
+    } else if (r->write_failed) {
+        reason = "body could not be stored";
+        r->answer = hixgate_refusal(reason, "This request cannot be inspected, so it is not let through.");
+    } else if (!heads || heads->used < 1) {
+        reason = "no encapsulated request head";
+        r->answer = hixgate_refusal(reason, "This request cannot be inspected, so it is not let through.");
+    } else {
+        const char *mem = NULL;
+        size_t length = 0;
+        int fd = -1;
+        if (r->body) {
+            length = (size_t)r->body->endpos;
+            if (r->body->fd >= 0) fd = r->body->fd;
+            else mem = r->body->buf;
+        }
+        r->answer = hixgate_decide(session, (const char *const *)heads->headers, (size_t)heads->used, mem, length, fd);
+    }
+    if (!r->answer) {
+        ci_debug_printf(1, "hixgate: out of memory while deciding\n");
+        return;
+    }
+    if (hixgate_answer_refused(r->answer)) {
+        ci_debug_printf(2, "hixgate: refused: %s\n", hixgate_answer_reason(r->answer));
+    } else {
+        ci_debug_printf(5, "hixgate: %s\n", hixgate_answer_reason(r->answer));
+    }
+    if (hixgate_answer_refused(r->answer)) {
+        size_t page_length = 0;
+        char line[64];
+        hixgate_answer_page(r->answer, &page_length);
+        ci_http_response_create(req, 1, 1);
+        ci_http_response_add_header(req, "HTTP/1.1 403 Forbidden");
+        ci_http_response_add_header(req, "Content-Type: text/html; charset=utf-8");
+        snprintf(line, sizeof line, "Content-Length: %zu", page_length);
+        ci_http_response_add_header(req, line);
+        ci_http_response_add_header(req, "Cache-Control: no-store");
+        ci_http_response_add_header(req, "Connection: close");
+    }
+}
+
+static int refused(const struct hixgate_request *r) { return !r->answer || hixgate_answer_refused(r->answer); }
+
+static int hixgate_check_preview(char *preview_data, int preview_data_len, ci_request_t *req) {
+    struct hixgate_request *r = ci_service_data(req);
+    if (!r) return CI_ERROR;
+    if (!ci_req_hasbody(req)) {
+        decide(r, req);
+        if (!refused(r)) return CI_MOD_ALLOW204;
+        ci_req_unlock_data(req);
+        return CI_MOD_CONTINUE;
+    }
+    ci_req_lock_data(req);
+    store_body(r, preview_data, preview_data_len, ci_req_hasalldata(req));
+    if (ci_req_hasalldata(req)) {
+        decide(r, req);
+        if (!refused(r)) return CI_MOD_ALLOW204;
+    }
+    return CI_MOD_CONTINUE;
+}
+
+static int hixgate_end_of_data(ci_request_t *req) {
+    struct hixgate_request *r = ci_service_data(req);
+    if (!r) return CI_ERROR;
+    if (!r->decided) decide(r, req);
+    if (!refused(r) && !ci_req_sent_data(req) && ci_req_allow204(req)) return CI_MOD_ALLOW204;
+    ci_req_unlock_data(req);
+    return CI_MOD_DONE;
+}
+
+static int hixgate_service_io(char *wbuf, int *wlen, char *rbuf, int *rlen, int iseof, ci_request_t *req) {
+    struct hixgate_request *r = ci_service_data(req);
+    if (!r) return CI_ERROR;
+    if (rbuf && rlen) store_body(r, rbuf, *rlen, iseof);
+    else if (iseof) store_body(r, NULL, 0, 1);
+    if (wbuf && wlen) {
+        if (!r->decided) {
+            *wlen = 0;
+        } else if (refused(r)) {
+            size_t length = 0;
+            const char *page = hixgate_answer_page(r->answer, &length);
+            size_t left = length - r->page_sent;
+            if (left == 0) {
+                *wlen = CI_EOF;
+            } else {
+                size_t n = left < (size_t)*wlen ? left : (size_t)*wlen;
+                memcpy(wbuf, page + r->page_sent, n);
+                r->page_sent += n;
+                *wlen = (int)n;
+            }
+        } else if (r->body) {
+            *wlen = ci_cached_file_read(r->body, wbuf, *wlen);
+        } else {
+            *wlen = CI_EOF;
+        }
+    }
+    return CI_OK;
+}
+
+CI_DECLARE_MOD_DATA ci_service_module_t service = {
+    "hixgate",                       /* mod_name */
+    "Web upload control (REQMOD)",   /* mod_short_descr */
+    ICAP_REQMOD,                     /* mod_type */
+    hixgate_init_service,            /* mod_init_service */
+    hixgate_post_init_service,       /* mod_post_init_service */
+    hixgate_close_service,           /* mod_close_service */
+    hixgate_init_request_data,       /* mod_init_request_data */
+    hixgate_release_request_data,    /* mod_release_request_data */
+    hixgate_check_preview,           /* mod_check_preview_handler */
+    hixgate_end_of_data,             /* mod_end_of_data_handler */
+    hixgate_service_io,              /* mod_service_io */
+    conf_table,                      /* mod_conf_table */
+    NULL                             /* mod_data */
+};
