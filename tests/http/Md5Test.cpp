@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <string>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "http/Md5.h"
 
 namespace {
@@ -58,7 +62,8 @@ TEST(Md5, RangesAgreeWithOpenssl) {
         x = x * 1664525u + 1013904223u;
         data.push_back(static_cast<char>(x >> 24));
     }
-    const std::string path = testing::TempDir() + "md5_range.bin";
+    // One file per process: test runs of several build folders may overlap.
+    const std::string path = testing::TempDir() + "md5_range_" + std::to_string(getpid()) + ".bin";
     for (size_t length : {0u, 1u, 55u, 56u, 57u, 63u, 64u, 65u, 119u, 120u, 4096u, 65537u, 70000u}) {
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
