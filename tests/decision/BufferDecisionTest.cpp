@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureSupport.h"
 #include "DecisionHost.h"
 
 using decision::Bytes;
@@ -399,4 +400,19 @@ TEST_F(BufferDecisionTest, CodedContentIsDecodedBeforeInspection) {
         {"a form post stays a form post", coded("POST", "application/x-www-form-urlencoded", "gzip", "x"), 0, {},
          nullptr},
     });
+}
+
+// Debug capture mode 1 takes a buffer in which any request is a multipart or octet-stream
+// upload, not only when the last request is one.
+TEST_F(BufferDecisionTest, CaptureModeOneSeesEveryRequestOfTheBuffer) {
+    decision::CaptureFolder capture(*host_);
+    Settings("[Debug]\r\nMode=1\r\n");
+    Start();
+    const std::string buffer = MultipartRequest({{"ok.txt", kClean}}) + "G";
+    EXPECT_EQ(host_->Deliver(buffer), 1);
+    const auto files = capture.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->second, buffer);
+    EXPECT_EQ(host_->Deliver(decision::GetRequest() + "G"), 0);
+    EXPECT_EQ(capture.Files().size(), 1u);
 }

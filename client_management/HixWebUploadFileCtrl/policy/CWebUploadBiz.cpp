@@ -285,8 +285,16 @@ void CWebUploadBiz::ShowMessage(const std::string& fileName, const std::string& 
 
 void CWebUploadBiz::WriteDebugData(const char* data, uint32_t length) {
     if (debugMode_ == 0 || data == nullptr || length == 0) return;
-    if (debugMode_ == 1 && !parser_.IsMultipart() && !parser_.IsOctetStream()) return;
-    if (debugMode_ <= 2 && parser_.Method() != HTTP_POST && parser_.Method() != HTTP_PUT) return;
+    if (debugMode_ <= 2) {
+        // Any request of the buffer counts: a multipart or octet-stream upload (mode 1), or
+        // any request (mode 2), sent with POST or PUT.
+        auto postOrPut = [](unsigned method) { return method == HTTP_POST || method == HTTP_PUT; };
+        bool wanted = debugMode_ == 2 && postOrPut(parser_.Method());
+        wanted = wanted || (postOrPut(parser_.Method()) && (parser_.IsMultipart() || parser_.IsOctetStream()));
+        for (const UploadRequest& r : parser_.Requests())
+            wanted = wanted || (postOrPut(r.method) && (debugMode_ == 2 || r.multipart || r.octetStream));
+        if (!wanted) return;
+    }
 
     CDebugCapture::Write(data, length);
 }
