@@ -45,7 +45,7 @@ int CaptureCommand::Run(const CommandLine& args) {
         char name[32];
         std::snprintf(name, sizeof name, "/%03ld.http", n);
         std::ofstream out(dir + name, std::ios::binary | std::ios::trunc);
-        std::string bytes = request.Request();
+        std::string_view bytes = request.Request();
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {

@@ -85,7 +85,7 @@ int DecideCommand::Run(const CommandLine& args) {
     int status = 0;
     std::size_t done = 0;
     for (const auto& f : files) {
-        std::string bytes;
+        RequestBytes bytes;
         if (!ReadRequestFile(f.path, bytes, error)) {
             std::cout.flush();
             clearProgress();
@@ -93,7 +93,8 @@ int DecideCommand::Run(const CommandLine& args) {
             status = 1;
             continue;
         }
-        Decision d = host.Decide(bytes, remoteAddress, remotePort);
+        Decision d = host.Decide(bytes.data.get(), bytes.size, remoteAddress, remotePort);
+        bytes = RequestBytes();
         d.source = f.label;
         if (stdoutIsTerminal) clearProgress();
         printer.Print(d);
@@ -103,7 +104,7 @@ int DecideCommand::Run(const CommandLine& args) {
             if (now - lastProgress > std::chrono::milliseconds(200)) {
                 lastProgress = now;
                 std::cout.flush();
-                std::fprintf(stderr, "\r\033[Kdeciding %zu/%zu  %s", done, files.size(), f.label.c_str());
+                std::fprintf(stderr, "\r\033[Kdeciding %zu/%zu  %s", done, files.size(), DecisionPrinter::Printable(f.label).c_str());
                 std::fflush(stderr);
                 progressShown = true;
             }

@@ -11,6 +11,7 @@ namespace hixcli {
 
 struct Decision {
     std::string source;          // file name, or "METHOD target" for a live request
+    bool delivered = true;       // false: no module object could take the request
     int32_t verdict = 0;         // 0 not handled, 1 allowed, 2 forbidden
     std::vector<FoundFile> files;
     std::vector<std::string> reasons;

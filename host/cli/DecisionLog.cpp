@@ -51,9 +51,11 @@ std::string DecisionLog::HostLogText(const std::string& line) {
     return text;
 }
 
-void DecisionLog::Add(const std::string& line) {
+void DecisionLog::Add(const std::string& line) { AddText(HostLogText(line)); }
+
+void DecisionLog::AddText(const std::string& text) {
     std::string message;
-    if (!ExtractMessage(HostLogText(line), message)) return;
+    if (!ExtractMessage(text, message)) return;
     messages_.push_back(message);
 
     if (StartsWith(message, "filename:")) {

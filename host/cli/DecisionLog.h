@@ -19,6 +19,8 @@ class DecisionLog {
 public:
     // One line of the host log (UTF-8), in the order written.
     void Add(const std::string& line);
+    // One line as the module wrote it (UTF-8, "line:%d %s: %s LastError=%d errno=%d").
+    void AddText(const std::string& text);
 
     const std::vector<FoundFile>& Files() const { return files_; }
     // The reasons, in the order logged.

@@ -1,5 +1,7 @@
 #include "DecisionPrinter.h"
 
+#include <cstdio>
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -31,6 +33,27 @@ std::string SizeText(uint64_t size) {
 
 }  // namespace
 
+std::string DecisionPrinter::Printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        char escape[8];
+        if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(text[i + 1]));
+            out += escape;
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 DecisionPrinter::DecisionPrinter(std::ostream& out, bool json, std::size_t sourceWidth)
     : out_(out), json_(json), sourceWidth_(sourceWidth < 8 ? 8 : sourceWidth) {}
 
@@ -38,7 +61,7 @@ std::string DecisionPrinter::FilesText(const Decision& decision) {
     std::string text;
     for (const auto& f : decision.files) {
         if (!text.empty()) text += " + ";
-        text += f.name.empty() ? std::string("(no name)") : f.name;
+        text += f.name.empty() ? std::string("(no name)") : Printable(f.name);
         text += " (" + SizeText(f.size) + ")";
     }
     return text.empty() ? std::string("-") : text;
@@ -72,15 +95,15 @@ void DecisionPrinter::Print(const Decision& decision) {
                  reason.compare(reason.size() - r.size(), r.size(), r) == 0)
             continue;
         afterEngine = engine;
-        reason += (reason.empty() ? "" : ", ") + r;
+        reason += (reason.empty() ? "" : ", ") + Printable(r);
     }
     if (reason.empty()) reason = decision.verdict == 0 ? "not a multipart or octet-stream upload" : "-";
-    out_ << Pad(decision.source, sourceWidth_ + 2) << Pad(VerdictText(decision.verdict), kVerdictWidth)
+    out_ << Pad(Printable(decision.source), sourceWidth_ + 2) << Pad(VerdictText(decision.verdict), kVerdictWidth)
          << Pad(FilesText(decision), kFilesWidth) << reason << "\n";
     if (!decision.popupText.empty()) {
         std::string text = decision.popupText;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        out_ << std::string(sourceWidth_ + 2, ' ') << "pop-up: \"" << text << "\"\n";
+        out_ << std::string(sourceWidth_ + 2, ' ') << "pop-up: \"" << Printable(text) << "\"\n";
     }
 }
 

@@ -20,6 +20,9 @@ public:
     static std::string Json(const Decision& decision);
     // "notes.txt (145 B) + payroll.csv (334 B)"
     static std::string FilesText(const Decision& decision);
+    // Text for a terminal: control characters (C0, DEL, and C1 written in UTF-8) as \xNN or
+    // \u00NN, so that a name from a request can neither forge a line nor drive the terminal.
+    static std::string Printable(const std::string& text);
 
 private:
     std::ostream& out_;

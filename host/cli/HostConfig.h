@@ -14,13 +14,19 @@ struct HostConfig {
     std::string reportFile;    // "files" / "report"
     std::string popupFile;     // "files" / "popup"
     std::string programFolder; // "folders" / "program"
+    std::string logSettingsFolder; // "folders" / "logSettings"
     std::string message;       // settings "client_management" / "net_protection.web_upload.message"
 
-    // Reads and checks the file; false with a one-line reason.
+    // Reads and checks the file; false with a one-line reason: a file that is not a regular
+    // file, text that is not a JSON object, or a member the host or the module reads that
+    // has another type than it must (named in the reason).
     bool Load(const std::string& file, std::string& error);
 
     // The demo's configuration beside the command: <bin>/../demo/host-config.json.
     static std::string DefaultPath();
+    // True for a regular file, and for a path naming nothing; false for a folder, a FIFO, a
+    // device, ... (which the host would hang on or misread).
+    static bool IsRegularFileOrMissing(const std::string& file);
     // The folder holding this executable.
     static std::string ExecutableFolder();
 };

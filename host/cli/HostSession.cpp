@@ -1,13 +1,40 @@
 #include "HostSession.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "DecisionLog.h"
 #include "RecordTail.h"
+#include "framework/common/FrameworkNames.h"
 #include "hixhost/HostEnvironment.h"
 #include "hixsdk/HixModuleKit.h"
 
 namespace hixcli {
+
+namespace {
+
+// What the framework recorded on the delivering thread during one delivery.
+struct Captured {
+    DecisionLog log;
+    std::string lastPopup;
+};
+
+void HIX_C_CALL CaptureSink(void* context, const char* kind, const char* text, uint32_t length) {
+    try {
+        Captured& c = *static_cast<Captured*>(context);
+        std::string value(text, length);
+        if (std::char_traits<char>::compare(kind, "LINE", 5) == 0) {
+            c.log.AddText(value);
+        } else if (std::char_traits<char>::compare(kind, "SHOW", 5) == 0) {
+            std::vector<std::string> contents = PopupContents(value);
+            if (!contents.empty()) c.lastPopup = contents.back();
+        }
+    } catch (...) {
+        // A line that cannot be kept is left out of the decision's account only.
+    }
+}
+
+}  // namespace
 
 HostSession::HostSession() = default;
 HostSession::~HostSession() { Close(); }
@@ -18,8 +45,20 @@ std::string HostSession::ModuleLibraryPath() {
     return std::string();  // the environment's default: the module beside the command
 }
 
-bool HostSession::Open(const std::string& configPath, std::string& error, const std::string& hostStdout) {
+bool HostSession::Open(const std::string& configPath, std::string& error, const std::string& hostStdout,
+                       unsigned modules) {
     if (!config_.Load(configPath, error)) return false;
+    // Files the module reads by itself: one that is not a regular file (a FIFO) would hang it.
+    const std::string moduleFiles[] = {
+        config_.programFolder.empty() ? std::string() : config_.programFolder + "/hix/HixWebUploadFileCtrl.ini",
+        config_.logSettingsFolder.empty() ? std::string() : config_.logSettingsFolder + "/dslog.dat",
+    };
+    for (const std::string& file : moduleFiles) {
+        if (!file.empty() && !HostConfig::IsRegularFileOrMissing(file)) {
+            error = "cannot use " + file + ": not a regular file";
+            return false;
+        }
+    }
     if (!diversion_.Begin(hostStdout, error)) return false;
     hixhost::HostConfig hostConfig;
     std::string why;
@@ -36,40 +75,110 @@ bool HostSession::Open(const std::string& configPath, std::string& error, const 
         error = "cannot load the module: " + why;
         return false;
     }
-    return module_.Open(environment_->ModuleFunction<ModuleSession::CreateFn>(DLPSUBMODULE::kCreateDlpModuleExport),
-                        error);
+    for (const char* library : {hixfw::kCoreFile, hixfw::kNotifierFile}) {
+        if (auto fn = reinterpret_cast<CaptureFn>(environment_->LibraryExport(library, hixfw::kCaptureThreadExport)))
+            captures_.push_back(fn);
+    }
+    create_ = environment_->ModuleFunction<ModuleSession::CreateFn>(DLPSUBMODULE::kCreateDlpModuleExport);
+    if (modules == 0) modules = 1;
+    for (unsigned i = 0; i < modules; ++i) {
+        std::unique_ptr<ModuleSession> module(new ModuleSession());
+        if (!module->Open(create_, error)) return false;
+        idle_.push_back(module.get());
+        modules_.push_back(std::move(module));
+    }
+    return true;
 }
 
-Decision HostSession::Decide(const std::string& request, const std::string& remoteAddress, uint32_t remotePort) {
-    std::lock_guard<std::mutex> guard(lock_);
-    uint64_t logAt = FileSize(config_.logFile);
-    uint64_t popupAt = FileSize(config_.popupFile);
+ModuleSession* HostSession::Acquire(std::string& error) {
+    ModuleSession* module;
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        released_.wait(guard, [this] { return !idle_.empty(); });
+        module = idle_.back();
+        idle_.pop_back();
+    }
+    // A recycled object is created again on the thread that needs it.
+    if (!module->IsOpen() && !module->Open(create_, error)) {
+        Give(module, 0);
+        return nullptr;
+    }
+    return module;
+}
 
+void HostSession::Give(ModuleSession* module, std::size_t decided) {
+    const bool now = recycleNow_ != 0 && decided >= recycleNow_;
+    if (now) module->Close();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        idle_.push_back(module);
+        if (!now && recycleIdle_ != 0 && decided >= recycleIdle_ && std::find(marked_.begin(), marked_.end(), module) == marked_.end()) marked_.push_back(module);
+    }
+    released_.notify_one();
+}
+
+std::size_t HostSession::RecycleIdle() {
+    std::vector<ModuleSession*> taken;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (auto it = marked_.begin(); it != marked_.end();) {
+            auto idle = std::find(idle_.begin(), idle_.end(), *it);
+            if (idle == idle_.end()) {
+                ++it;
+                continue;
+            }
+            idle_.erase(idle);
+            taken.push_back(*it);
+            it = marked_.erase(it);
+        }
+    }
+    for (ModuleSession* module : taken) {
+        module->Close();
+        Give(module, 0);
+    }
+    return taken.size();
+}
+
+void HostSession::SetCapture(HixCaptureSink sink, void* context) const {
+    for (CaptureFn fn : captures_) fn(sink, context);
+}
+
+Decision HostSession::Decide(const char* request, std::size_t length, const std::string& remoteAddress,
+                             uint32_t remotePort) {
     Decision d;
-    d.verdict = module_.Deliver(request, remoteAddress, remotePort);
+    if (modules_.empty()) {
+        d.delivered = false;
+        return d;
+    }
+    Captured captured;
+    std::string error;
+    ModuleSession* module = Acquire(error);
+    if (!module) {
+        d.delivered = false;
+        d.logMessages.push_back(error);
+        return d;
+    }
+    SetCapture(&CaptureSink, &captured);
+    d.verdict = module->Deliver(request, length, remoteAddress, remotePort);
+    SetCapture(nullptr, nullptr);
+    Give(module, length);
 
-    DecisionLog log;
-    std::string lines = ReadFrom(config_.logFile, logAt);
-    std::size_t start = 0;
-    while (start < lines.size()) {
-        std::size_t end = lines.find('\n', start);
-        if (end == std::string::npos) end = lines.size();
-        log.Add(lines.substr(start, end - start));
-        start = end + 1;
-    }
-    d.files = log.Files();
-    d.reasons = log.Reasons();
-    d.logMessages = log.Messages();
+    d.files = captured.log.Files();
+    d.reasons = captured.log.Reasons();
+    d.logMessages = captured.log.Messages();
     // The module shows a pop-up only for a forbidden upload.
-    if (d.verdict == 2) {
-        std::vector<std::string> popups = PopupContents(ReadFrom(config_.popupFile, popupAt));
-        if (!popups.empty()) d.popupText = popups.back();
-    }
+    if (d.verdict == 2) d.popupText = captured.lastPopup;
     return d;
 }
 
 void HostSession::Close() {
-    module_.Close();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        idle_.clear();
+        marked_.clear();
+    }
+    for (auto& module : modules_) module->Close();
+    modules_.clear();
     diversion_.End();
 }
 

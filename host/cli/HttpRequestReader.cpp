@@ -42,9 +42,30 @@ HttpRequestReader::State HttpRequestReader::Feed(const char* data, std::size_t l
     return state_;
 }
 
+HttpRequestReader::State HttpRequestReader::Next() {
+    std::string rest = state_ == State::kComplete ? buffer_.substr(requestEnd_) : std::string();
+    HttpRequestReader fresh(maxBytes_, maxHeaderBytes_);
+    *this = std::move(fresh);
+    // A moved-in short string leaves the old storage in place: it goes back here.
+    std::string().swap(buffer_);
+    if (rest.empty()) return state_;
+    return Feed(rest.data(), rest.size());
+}
+
 HttpRequestReader::State HttpRequestReader::Fail(const std::string& why) {
     error_ = why;
     return State::kBad;
+}
+
+std::size_t HttpRequestReader::FindLineEnd(std::size_t from) {
+    std::size_t at = scan_ > from ? scan_ : from;
+    std::size_t end = buffer_.find("\r\n", at);
+    if (end == std::string::npos) {
+        // A CR at the very end may start the next CRLF.
+        scan_ = buffer_.size() > from ? buffer_.size() - 1 : from;
+        return std::string::npos;
+    }
+    return end;
 }
 
 HttpRequestReader::State HttpRequestReader::Advance() {
@@ -61,13 +82,18 @@ HttpRequestReader::State HttpRequestReader::Advance() {
 }
 
 HttpRequestReader::State HttpRequestReader::ParseHeaders() {
-    std::size_t end = buffer_.find("\r\n\r\n");
+    // The search for the blank line goes on where the last one stopped (three bytes back,
+    // for a CRLFCRLF cut by the feeds).
+    std::size_t at = scan_ >= 3 ? scan_ - 3 : 0;
+    std::size_t end = buffer_.find("\r\n\r\n", at);
     if (end == std::string::npos) {
-        if (buffer_.size() > maxBytes_) return State::kTooLarge;
+        scan_ = buffer_.size();
+        if (buffer_.size() > maxHeaderBytes_) return maxHeaderBytes_ < maxBytes_ ? State::kHeadersTooLarge : State::kTooLarge;
         return State::kNeedMore;
     }
+    scan_ = 0;
     headerEnd_ = end + 4;
-    if (headerEnd_ > maxBytes_) return State::kTooLarge;
+    if (headerEnd_ > maxHeaderBytes_) return maxHeaderBytes_ < maxBytes_ ? State::kHeadersTooLarge : State::kTooLarge;
 
     std::size_t lineEnd = buffer_.find("\r\n");
     std::string requestLine = buffer_.substr(0, lineEnd);
@@ -78,6 +104,8 @@ HttpRequestReader::State HttpRequestReader::ParseHeaders() {
         return Fail("malformed request line");
     method_ = requestLine.substr(0, sp1);
     target_ = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
+    const bool http11 = requestLine.compare(sp2 + 1, std::string::npos, "HTTP/1.1") == 0;
+    keepAlive_ = http11;
 
     bool haveLength = false;
     std::string transferEncoding;
@@ -102,6 +130,9 @@ HttpRequestReader::State HttpRequestReader::ParseHeaders() {
             transferEncoding += transferEncoding.empty() ? value : "," + value;
         } else if (EqualsAsciiNoCase(name, "Expect")) {
             expectContinue_ = EqualsAsciiNoCase(value, "100-continue");
+        } else if (EqualsAsciiNoCase(name, "Connection")) {
+            if (ContainsTokenNoCase(value, "close")) keepAlive_ = false;
+            else if (ContainsTokenNoCase(value, "keep-alive")) keepAlive_ = true;
         }
     }
     if (!transferEncoding.empty()) {
@@ -109,18 +140,41 @@ HttpRequestReader::State HttpRequestReader::ParseHeaders() {
         if (haveLength) return Fail("both Content-Length and chunked");
         chunked_ = true;
         chunkPos_ = headerEnd_;
+    } else if (headerEnd_ + contentLength_ <= maxBytes_) {
+        declaredLength_ = static_cast<std::size_t>(headerEnd_ + contentLength_);
     }
     return State::kComplete;
 }
 
 HttpRequestReader::State HttpRequestReader::ParseChunks() {
     for (;;) {
+        if (trailerPos_ != 0) {
+            // Trailer section: header lines up to an empty line.
+            for (;;) {
+                std::size_t next = FindLineEnd(trailerPos_);
+                if (next == std::string::npos) {
+                    if (buffer_.size() > maxBytes_) return State::kTooLarge;
+                    if (buffer_.size() - chunkPos_ > maxHeaderBytes_) return State::kHeadersTooLarge;
+                    return State::kNeedMore;
+                }
+                scan_ = 0;
+                if (next == trailerPos_) {
+                    requestEnd_ = next + 2;
+                    if (requestEnd_ > maxBytes_) return State::kTooLarge;
+                    return State::kComplete;
+                }
+                trailerPos_ = next + 2;
+            }
+        }
         if (chunkPos_ > maxBytes_) return State::kTooLarge;
-        std::size_t lineEnd = buffer_.find("\r\n", chunkPos_);
+        std::size_t lineEnd = FindLineEnd(chunkPos_);
         if (lineEnd == std::string::npos) {
             if (buffer_.size() > maxBytes_) return State::kTooLarge;
+            if (buffer_.size() - chunkPos_ > kMaxChunkLine) return Fail("chunk-size line too long");
             return State::kNeedMore;
         }
+        scan_ = 0;
+        if (lineEnd - chunkPos_ > kMaxChunkLine) return Fail("chunk-size line too long");
         std::string sizeText = buffer_.substr(chunkPos_, lineEnd - chunkPos_);
         std::size_t semicolon = sizeText.find(';');
         if (semicolon != std::string::npos) sizeText.erase(semicolon);
@@ -130,25 +184,16 @@ HttpRequestReader::State HttpRequestReader::ParseChunks() {
             return Fail("bad chunk size");
         unsigned long long size = std::strtoull(sizeText.c_str(), nullptr, 16);
         if (size == 0) {
-            // Trailer section: header lines up to an empty line.
-            std::size_t pos = lineEnd + 2;
-            for (;;) {
-                std::size_t next = buffer_.find("\r\n", pos);
-                if (next == std::string::npos) {
-                    if (buffer_.size() > maxBytes_) return State::kTooLarge;
-                    return State::kNeedMore;
-                }
-                if (next == pos) {
-                    requestEnd_ = next + 2;
-                    if (requestEnd_ > maxBytes_) return State::kTooLarge;
-                    return State::kComplete;
-                }
-                pos = next + 2;
-            }
+            trailerPos_ = lineEnd + 2;
+            chunkPos_ = trailerPos_;
+            continue;
         }
         unsigned long long dataEnd = lineEnd + 2 + size;
         if (dataEnd + 2 > maxBytes_) return State::kTooLarge;
-        if (buffer_.size() < dataEnd + 2) return State::kNeedMore;
+        if (buffer_.size() < dataEnd + 2) {
+            // The chunk's data is not looked at: the search starts again past it.
+            return State::kNeedMore;
+        }
         if (buffer_.compare(static_cast<std::size_t>(dataEnd), 2, "\r\n") != 0) return Fail("chunk not followed by CRLF");
         chunkPos_ = static_cast<std::size_t>(dataEnd + 2);
     }

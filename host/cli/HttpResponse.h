@@ -10,8 +10,9 @@ struct HttpResponse {
     std::string contentType = "text/html; charset=utf-8";
     std::string body;
 
-    // Status line, Content-Type, Content-Length, "Connection: close", then the body.
-    std::string ToBytes() const;
+    // Status line, Content-Type, Content-Length, "Connection: close" (or, when the
+    // connection stays open, "Connection: keep-alive"), then the body.
+    std::string ToBytes(bool keepAlive = false) const;
     // A small HTML page for a status, with one line of text.
     static HttpResponse Page(int status, const std::string& text);
 };

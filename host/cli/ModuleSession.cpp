@@ -30,9 +30,9 @@ bool ModuleSession::Open(CreateFn create, std::string& error) {
     return true;
 }
 
-int32_t ModuleSession::Deliver(const std::string& request, const std::string& remoteAddress,
+int32_t ModuleSession::Deliver(const char* request, std::size_t length, const std::string& remoteAddress,
                                uint32_t remotePort) {
-    if (!handler_) return 0;
+    if (!handler_ || length > 0xFFFFFFFFu) return 0;
     // The event record is the host's: zeroed, then the fields the module reads.
     std::unique_ptr<DLPSUBMODULE::NetFilterEvent> event(new DLPSUBMODULE::NetFilterEvent());
     std::strncpy(event->remoteAddress, remoteAddress.c_str(), sizeof event->remoteAddress - 1);
@@ -40,8 +40,8 @@ int32_t ModuleSession::Deliver(const std::string& request, const std::string& re
     event->subKind = 2;
     event->kind = 1;
     DLPSUBMODULE::HttpRequestPayload payload{};
-    payload.length = static_cast<uint32_t>(request.size());
-    payload.data = request.data();
+    payload.length = static_cast<uint32_t>(length);
+    payload.data = request;
     event->payload = &payload;
     return handler_->OnNetFilterEvent(event.get());
 }

@@ -5,6 +5,7 @@
 // releases the module object; the library stays loaded, as the host keeps it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,8 +26,13 @@ public:
     using CreateFn = DLPSUBMODULE::IDlpModule* (*)();
     // Creates the module object with the library's CreateDlpModule and runs ModuleInit.
     bool Open(CreateFn create, std::string& error);
-    // Delivers one captured request; answers the handler's result (the verdict).
-    int32_t Deliver(const std::string& request, const std::string& remoteAddress, uint32_t remotePort);
+    // Delivers one captured request (length below 4 GiB; a longer one is not delivered and
+    // answers 0); answers the handler's result (the verdict).
+    int32_t Deliver(const char* request, std::size_t length, const std::string& remoteAddress, uint32_t remotePort);
+    int32_t Deliver(const std::string& request, const std::string& remoteAddress, uint32_t remotePort) {
+        return Deliver(request.data(), request.size(), remoteAddress, remotePort);
+    }
+    bool IsOpen() const { return module_ != nullptr; }
     // The module's filter flags (IDlpModule::GetFilterFlags).
     uint64_t FilterFlags() const;
     void Close();

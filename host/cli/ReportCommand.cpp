@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "CommandLine.h"
+#include "DecisionPrinter.h"
 #include "HostConfig.h"
 #include "RecordTail.h"
 #include "ReportRecords.h"
@@ -32,14 +33,14 @@ int ReportCommand::Run(const CommandLine& args) {
     std::string text = ReadFrom(config.reportFile, 0);
     std::vector<ReportRecord> records = ParseReportRecords(text);
     if (args.Has("raw")) {
-        for (const auto& r : records) std::cout << r.line << "\n";
+        for (const auto& r : records) std::cout << DecisionPrinter::Printable(r.line) << "\n";
         return 0;
     }
     std::cout << "report file " << config.reportFile << ": " << records.size() << " record"
               << (records.size() == 1 ? "" : "s") << "\n";
     for (const auto& r : records) {
         if (!r.parsed) {
-            std::cout << "  (unreadable) " << r.line << "\n";
+            std::cout << "  (unreadable) " << DecisionPrinter::Printable(r.line) << "\n";
             continue;
         }
         char when[32] = "-";
@@ -52,10 +53,10 @@ int ReportCommand::Run(const CommandLine& args) {
 #endif
         if (haveTime) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
         std::string result = r.result == 1 ? "allowed  " : r.result == 0 ? "forbidden" : "result " + std::to_string(r.result);
-        std::string name = r.fileName.empty() ? std::string("\"\"") : r.fileName;
-        std::cout << "  " << when << "  " << r.type << "  " << result << "  " << name;
+        std::string name = r.fileName.empty() ? std::string("\"\"") : DecisionPrinter::Printable(r.fileName);
+        std::cout << "  " << when << "  " << DecisionPrinter::Printable(r.type) << "  " << result << "  " << name;
         if (name.size() < 28) std::cout << std::string(28 - name.size(), ' ');
-        std::cout << "  " << r.uploadUrl << "\n";
+        std::cout << "  " << DecisionPrinter::Printable(r.uploadUrl) << "\n";
     }
     return 0;
 }

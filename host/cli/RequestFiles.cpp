@@ -1,12 +1,20 @@
 #include "RequestFiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#define O_BINARY_FLAG O_BINARY
+#define O_NONBLOCK 0
+#else
+#include <unistd.h>
+#define O_BINARY_FLAG 0
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 namespace hixcli {
 
@@ -46,29 +54,43 @@ std::vector<RequestFile> ListRequestFiles(const std::vector<std::string>& operan
     return out;
 }
 
-bool ReadRequestFile(const std::string& path, std::string& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+bool ReadRequestFile(const std::string& path, RequestBytes& bytes, std::string& error) {
+    bytes = RequestBytes();
+    // Opened without blocking, so that a FIFO is refused instead of waited on.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_BINARY_FLAG);
+    if (fd < 0) {
         error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
         error = "cannot read " + path + ": not a regular file";
         return false;
     }
-    if (size > 0xFFFFFFFFll) {
-        error = "cannot deliver " + path + ": larger than 4 GiB";
+    if (static_cast<unsigned long long>(st.st_size) > 0xFFFFFFFFull) {
+        close(fd);
+        error = "cannot deliver " + path + ": 4 GiB or larger";
         return false;
     }
-    in.seekg(0);
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    if (size > 0) in.read(&bytes[0], size);
-    if (!in) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    std::unique_ptr<char[]> data(new char[size ? size : 1]);
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t want = size - done < (1u << 30) ? size - done : (1u << 30);
+        auto n = read(fd, data.get() + done, static_cast<unsigned>(want));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    int readErrno = errno;
+    close(fd);
+    if (done != size) {
+        error = "cannot read " + path + ": " + (done < size ? std::strerror(readErrno) : "changed while read");
         return false;
     }
+    bytes.data = std::move(data);
+    bytes.size = size;
     return true;
 }
 

@@ -1,6 +1,14 @@
 #include "ServeCommand.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <condition_variable>
 #include <iostream>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 
 #include "CommandLine.h"
@@ -12,6 +20,11 @@
 namespace hixcli {
 
 namespace {
+
+// A module object that decided an upload this large is created afresh once it is idle.
+constexpr std::size_t kRecycleIdleBytes = 1u << 20;
+constexpr int kMappedBufferBytes = 1 << 20;
+constexpr std::chrono::seconds kTidyEvery{1};
 
 std::string HtmlEscape(const std::string& text) {
     std::string out;
@@ -46,7 +59,8 @@ const char* kFormBody =
 const char* ServeCommand::Help() {
     return "usage: webupload-host [--config FILE] serve --listen 127.0.0.1:PORT\n"
            "                      [--max-request-bytes N] [--threads N] [--port-file FILE] [--quiet]\n"
-           "                      [--host-stdout FILE]\n"
+           "                      [--host-stdout FILE] [--max-connections N] [--buffer-budget N]\n"
+           "                      [--max-header-bytes N] [--header-seconds N] [--body-seconds N]\n"
            "\n"
            "A loopback HTTP endpoint for real clients. Each request is read whole (headers, then\n"
            "a Content-Length or chunked body, bytes kept as received) and decided as a captured\n"
@@ -55,10 +69,27 @@ const char* ServeCommand::Help() {
            "above --max-request-bytes (default 67108864). GET / answers a page with a file form\n"
            "that posts back here. One line per decided request on standard output (as decide\n"
            "prints it) unless --quiet. Stops on SIGINT or SIGTERM. PORT 0 takes any free port;\n"
-           "--port-file receives the bound port number.\n";
+           "--port-file receives the bound port number.\n"
+           "\n"
+           "  --threads N            worker threads, each with a module object of its own\n"
+           "                         (default: one per processor)\n"
+           "  --max-connections N    connections at once; above, 503 (default 256)\n"
+           "  --buffer-budget N      request bytes held by all connections together; a\n"
+           "                         request that does not fit waits (default 268435456, at\n"
+           "                         least --max-request-bytes)\n"
+           "  --max-header-bytes N   header block bound; above, 431 (default 262144)\n"
+           "  --header-seconds N     time for a whole header block (default 10)\n"
+           "  --body-seconds N       time for a whole body after its headers (default 120)\n";
 }
 
 int ServeCommand::Run(const CommandLine& args) {
+#if defined(__GLIBC__)
+    // Buffers of large uploads are mapped for themselves and go back to the system when
+    // freed: the allocator would otherwise raise this bound after each large free and keep
+    // such buffers at the top of every thread's heap, which only that thread's frees give
+    // back.
+    mallopt(M_MMAP_THRESHOLD, kMappedBufferBytes);
+#endif
     UploadServer::Options options;
     std::string error;
     if (!ReadListenOptions(args, options, error)) {
@@ -66,10 +97,14 @@ int ServeCommand::Run(const CommandLine& args) {
         return 2;
     }
     HostSession host;
-    if (!host.Open(args.Value("config", HostConfig::DefaultPath()), error, args.Value("host-stdout", StdoutDiversion::kDiscard))) {
+    // One module object per worker thread: decisions run side by side.
+    if (!host.Open(args.Value("config", HostConfig::DefaultPath()), error,
+                   args.Value("host-stdout", StdoutDiversion::kDiscard), options.threads)) {
         std::cerr << "webupload-host serve: " << error << "\n";
         return 1;
     }
+    // Large uploads leave nothing behind: a module object that decided one is created afresh.
+    host.Recycle(0, kRecycleIdleBytes);
     const bool quiet = args.Has("quiet");
     std::mutex outputLock;
     DecisionPrinter printer(std::cout, false, 28);
@@ -88,8 +123,14 @@ int ServeCommand::Run(const CommandLine& args) {
             response.body = Page("404 Not Found", "<p>No such page.</p>\n");
             return response;
         }
-        Decision d = host.Decide(request.Request(), address, boundPort);
+        std::string_view bytes = request.Request();
+        Decision d = host.Decide(bytes.data(), bytes.size(), address, boundPort);
         d.source = request.Method() + " " + request.Target();
+        if (!d.delivered) {
+            // Nothing decided the request: it is refused, never let through.
+            response = HttpResponse::Page(503, "The upload could not be decided.");
+            return response;
+        }
         if (!quiet) {
             std::lock_guard<std::mutex> guard(outputLock);
             printer.Print(d);
@@ -123,7 +164,33 @@ int ServeCommand::Run(const CommandLine& args) {
     }
     std::cerr << "webupload-host serve: listening on http://" << address << ":" << boundPort
               << "/ (Ctrl-C stops)\n";
+    // Once a second, module objects that decided a large upload and sit idle are created
+    // afresh, and the memory freed since goes back to the system: a server that had a burst
+    // of large uploads comes back to its idle size.
+    std::mutex tidyLock;
+    std::condition_variable tidyWake;
+    bool stopping = false;
+    std::thread tidy([&] {
+        std::unique_lock<std::mutex> guard(tidyLock);
+        int trims = 0;
+        while (!tidyWake.wait_for(guard, kTidyEvery, [&] { return stopping; })) {
+            // Also on the next two rounds: connections let go of their buffers a little later.
+            if (host.RecycleIdle() > 0) trims = 3;
+            if (trims > 0) {
+                --trims;
+#if defined(__GLIBC__)
+                malloc_trim(0);
+#endif
+            }
+        }
+    });
     int signal = server.Run();
+    {
+        std::lock_guard<std::mutex> guard(tidyLock);
+        stopping = true;
+    }
+    tidyWake.notify_one();
+    tidy.join();
     std::cerr << "webupload-host serve: stopped" << (signal ? " by signal " + std::to_string(signal) : std::string())
               << "\n";
     host.Close();

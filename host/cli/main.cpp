@@ -1,7 +1,12 @@
 // webupload-host: the stand-alone host's command. It loads the host framework and the
 // module library the way the agent does and feeds them captured or live HTTP requests.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -56,7 +61,9 @@ int main(int argc, char** argv) {
         {"decide", {&hixcli::DecideCommand::Run, &hixcli::DecideCommand::Help, {"config", "remote", "host-stdout"}, {"json", "help", "no-progress"}}},
 #if !defined(_WIN32)
         {"serve", {&hixcli::ServeCommand::Run, &hixcli::ServeCommand::Help,
-                   {"config", "listen", "max-request-bytes", "threads", "port-file", "host-stdout"}, {"help", "quiet"}}},
+                   {"config", "listen", "max-request-bytes", "threads", "port-file", "host-stdout", "max-connections",
+                    "buffer-budget", "max-header-bytes", "header-seconds", "body-seconds"},
+                   {"help", "quiet"}}},
 #endif
         {"fingerprint", {&hixcli::FingerprintCommand::Run, &hixcli::FingerprintCommand::Help, {"config", "count"}, {"help"}}},
         {"report", {&hixcli::ReportCommand::Run, &hixcli::ReportCommand::Help, {"config"}, {"help", "raw"}}},
@@ -101,5 +108,16 @@ int main(int argc, char** argv) {
             std::cerr << "webupload-host " << it->first << ": option --" << name << " does not apply\n";
             return 2;
         }
+#if defined(__GLIBC__)
+    // serve holds large uploads: the allocator is asked, through its tunables (read when
+    // the process starts), to back its mapped buffers with huge pages, so that a 20 MiB
+    // upload takes ten page faults instead of five thousand. The command starts itself
+    // again once with the tunable set (the environment already naming tunables is kept).
+    if (it->first == "serve" && !std::getenv("GLIBC_TUNABLES")) {
+        setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
+        execv("/proc/self/exe", argv);
+        unsetenv("GLIBC_TUNABLES");  // not started again: on as before
+    }
+#endif
     return sub.run(args);
 }

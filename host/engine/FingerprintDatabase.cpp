@@ -8,6 +8,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace kestrum {
@@ -59,6 +61,20 @@ bool Matches(const std::string& stored, const char* asked) {
 }
 
 bool Clears(int32_t count) { return count != 0 && count != -1; }
+
+// Puts the file `from` in the place of `to` in one step.
+bool ReplaceFile(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+    // A reader holding the old file open without delete sharing makes the move wait for it.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        Sleep(5);
+    }
+    return false;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
 
 std::string ReadAll(FILE* f) {
     std::string text;
@@ -145,11 +161,24 @@ bool FingerprintDatabase::LoadWide(const std::wstring& path) {
 #endif
 
 bool FingerprintDatabase::Save(const std::string& path) const {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    // A temporary file beside the database, renamed over it once it is written whole: a
+    // reader sees the old database or the new one, never a part.
+#ifdef _WIN32
+    std::string temporary = path + ".new." + std::to_string(GetCurrentProcessId());
+#else
+    std::string temporary = path + ".new." + std::to_string(getpid());
+#endif
+    FILE* f = std::fopen(temporary.c_str(), "wb");
     if (!f) return false;
     std::string text = Serialize();
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fflush(f) == 0 && ok;
+#ifndef _WIN32
+    ok = fsync(fileno(f)) == 0 && ok;
+#endif
     ok = (std::fclose(f) == 0) && ok;
+    if (ok) ok = ReplaceFile(temporary, path);
+    if (!ok) std::remove(temporary.c_str());
     return ok;
 }
 

@@ -44,7 +44,8 @@ public:
 #ifdef _WIN32
     bool LoadWide(const std::wstring& path);
 #endif
-    // Writes the whole database; false when the file cannot be written.
+    // Writes the whole database to a temporary file beside path and renames it over path
+    // (readers see the old or the new database whole); false when that fails.
     bool Save(const std::string& path) const;
 
     // The count for a question of one, two or three digests (digest2/digest3 may be null;

@@ -1,6 +1,7 @@
 // The stand-alone content engine "Kestrum.dll": answers GetSendCount from the fingerprint
-// database "Kestrum.db" kept beside the library. The database is read on every question,
-// so that documents registered while a host runs take effect at once.
+// database "Kestrum.db" kept beside the library. Every question looks at the file's status
+// and reads the database again when it changed, so that documents registered while a host
+// runs take effect at once; a database being replaced is never answered from half-read.
 //
 // When a file "Kestrum.journal" exists beside the library, every question and its answer
 // are appended to it as one line:
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "DatabaseCache.h"
 #include "FingerprintDatabase.h"
 #include "hixsdk/HixAbi.h"
 
@@ -43,7 +45,6 @@ PathText LibraryFolder() {
     return slash == PathText::npos ? PathText() : path.substr(0, slash + 1);
 }
 
-bool LoadDatabase(kestrum::FingerprintDatabase& db, const PathText& path) { return db.LoadWide(path); }
 FILE* OpenExisting(const PathText& path) { return _wfopen(path.c_str(), L"r+b"); }
 #else
 using PathText = std::string;
@@ -57,7 +58,6 @@ PathText LibraryFolder() {
     return slash == PathText::npos ? PathText("./") : path.substr(0, slash + 1);
 }
 
-bool LoadDatabase(kestrum::FingerprintDatabase& db, const PathText& path) { return db.Load(path); }
 FILE* OpenExisting(const PathText& path) { return std::fopen(path.c_str(), "r+b"); }
 #endif
 
@@ -81,18 +81,19 @@ void Journal(const PathText& folder, const char* d1, int32_t l1, const char* d2,
 extern "C" HIX_DLL_EXPORT int32_t HIX_C_CALL GetSendCount(int32_t, int32_t, const char* digest1, int32_t length1,
                                                         const char* digest2, int32_t length2,
                                                         const char* digest3, int32_t length3) {
-    PathText folder = LibraryFolder();
+    // The library does not move while it is loaded: its folder and database are found once.
+    static const PathText folder = LibraryFolder();
+    static kestrum::DatabaseCache database(folder + KESTRUM_TEXT("Kestrum.db"));
     int32_t count = kNotCleared;
     // A question the engine cannot read is not cleared: the first digest is required, the
     // third only comes with the second, and every digest given is 32 characters long.
     bool wellFormed = ValidDigest(digest1, length1) && (digest2 ? length2 == 32 : length2 == 0) &&
                       (digest3 ? length3 == 32 && digest2 != nullptr : length3 == 0);
     if (wellFormed && !folder.empty()) {
-        kestrum::FingerprintDatabase db;
         std::string d1(digest1, 32), d2(digest2 ? digest2 : "", digest2 ? 32 : 0),
             d3(digest3 ? digest3 : "", digest3 ? 32 : 0);
-        if (LoadDatabase(db, folder + KESTRUM_TEXT("Kestrum.db")))
-            count = db.Answer(d1.c_str(), digest2 ? d2.c_str() : nullptr, digest3 ? d3.c_str() : nullptr);
+        if (auto db = database.Current())
+            count = db->Answer(d1.c_str(), digest2 ? d2.c_str() : nullptr, digest3 ? d3.c_str() : nullptr);
     }
     if (!folder.empty()) Journal(folder, digest1, length1, digest2, length2, digest3, length3, count);
     return count;

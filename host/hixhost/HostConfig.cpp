@@ -69,7 +69,7 @@ HostConfig HostConfig::ForWorkFolder(const std::string& folder) {
 
 bool HostConfig::FromJson(const std::string& text, HostConfig& out, std::string* error) {
     std::unique_ptr<rapidjson::Document> doc(new rapidjson::Document());
-    doc->Parse(text.c_str(), text.size());
+    doc->Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc->HasParseError() || !doc->IsObject()) {
         if (error) *error = "the host configuration is not a JSON object (offset " + std::to_string(doc->GetErrorOffset()) + ")";
         return false;

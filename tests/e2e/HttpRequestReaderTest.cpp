@@ -77,3 +77,44 @@ TEST(RequestFraming, ExpectContinueIsSeenOnceTheHeadersAreIn) {
 }
 
 }  // namespace
+
+// A header block that never ends is cut at the header bound, however it arrives (a flood
+// of CR bytes once made every read search the whole buffer again).
+TEST(RequestFraming, EndlessHeaderBlockStopsAtTheHeaderBound) {
+    hixcli::HttpRequestReader reader(64u << 20, 4096);
+    const std::string cr(1024, '\r');
+    State state = State::kNeedMore;
+    int feeds = 0;
+    while (state == State::kNeedMore && feeds < 100) {
+        state = reader.Feed(cr.data(), cr.size());
+        ++feeds;
+    }
+    EXPECT_EQ(state, State::kHeadersTooLarge);
+    EXPECT_LE(feeds, 5);
+}
+
+// Requests one after another on a kept-alive connection, HTTP/1.0 closing unless asked.
+TEST(RequestFraming, KeptAliveConnectionCarriesTheNextRequest) {
+    struct Row {
+        const char* head;
+        bool keepAlive;
+    };
+    const Row rows[] = {
+        {"GET / HTTP/1.1\r\nHost: a\r\n\r\n", true},
+        {"GET / HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", false},
+        {"GET / HTTP/1.0\r\n\r\n", false},
+        {"GET / HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.head);
+        hixcli::HttpRequestReader reader(1024);
+        const std::string second = "POST /b HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi";
+        const std::string bytes = std::string(row.head) + second;
+        ASSERT_EQ(reader.Feed(bytes.data(), bytes.size()), State::kComplete);
+        EXPECT_EQ(reader.KeepAlive(), row.keepAlive);
+        ASSERT_EQ(reader.Next(), State::kComplete);
+        EXPECT_EQ(reader.Request(), second);
+        EXPECT_EQ(reader.Target(), "/b");
+        EXPECT_EQ(reader.DeclaredLength(), second.size());
+    }
+}

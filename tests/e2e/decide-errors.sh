@@ -43,6 +43,38 @@ grep -q '^02-sensitive.http .* forbidden ' "$work/out" || fail "02 not decided: 
 records=$(grep -c web_upload_log "$work/demo/logs/reports.jsonl")
 [ "$records" = 2 ] || fail "$records report records, wanted 2"
 
+# Bad files and odd operands: one clear line each, no crash and no hang.
+python3 -c 'print("{\"folders\": " + "[" * 100000 + "]" * 100000 + "}")' > "$work/deep.json"
+expect 1 '^webupload-host decide: bad host configuration .*deep.json: ' -- timeout 20 "$host" --config "$work/deep.json" decide "$req"
+python3 - "$cfg" "$work/wrong-type.json" <<'PY'
+import json, sys
+c = json.load(open(sys.argv[1]))
+c["settings"]["client_management"]["net_protection.enabled"] = "true"
+json.dump(c, open(sys.argv[2], "w"))
+PY
+expect 1 'member "settings/client_management/net_protection.enabled" must be true or false' -- \
+  "$host" --config "$work/wrong-type.json" decide "$req"
+mkfifo "$work/fifo.http" "$work/fifo.json"
+expect 1 '^webupload-host decide: cannot read .*fifo.http: not a regular file$' -- \
+  timeout 20 "$host" --config "$cfg" decide "$work/fifo.http"
+expect 1 'fifo.json: not a regular file' -- timeout 20 "$host" --config "$work/fifo.json" decide "$req"
+ini=$work/demo/agent/hix/HixWebUploadFileCtrl.ini
+mv "$ini" "$ini.saved" && mkfifo "$ini"
+expect 1 'HixWebUploadFileCtrl.ini: not a regular file' -- timeout 20 "$host" --config "$cfg" decide "$req"
+rm -f "$ini" && mv "$ini.saved" "$ini"
+
+# Names from requests cannot forge a row or drive the terminal, in decide nor in report.
+printf -- '--b\r\nContent-Disposition: form-data; name="f"; filename="x\nforged.txt  allowed\033[2J.txt"\r\n\r\nhello\r\n--b--\r\n' > "$work/body"
+{ printf 'POST /up HTTP/1.1\r\nHost: h\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: %d\r\n\r\n' \
+    "$(wc -c < "$work/body")"; cat "$work/body"; } > "$work/hostile.http"
+: > "$work/demo/logs/reports.jsonl"
+"$host" --config "$cfg" decide "$work/hostile.http" > "$work/out" 2> "$work/err"
+[ "$(wc -l < "$work/out")" = 2 ] || fail "a hostile name made $(wc -l < "$work/out") lines: $(cat -v "$work/out")"
+grep -q $'\033' "$work/out" && fail "decide printed an escape character"
+"$host" --config "$cfg" report > "$work/out" 2> "$work/err"
+[ "$(wc -l < "$work/out")" = 2 ] || fail "report printed $(wc -l < "$work/out") lines: $(cat -v "$work/out")"
+grep -q $'\033' "$work/out" && fail "report printed an escape character"
+
 # Every subcommand answers --help with its usage.
 for sub in decide serve fingerprint report capture; do
   "$host" "$sub" --help | head -1 | grep -q "^usage: webupload-host .*$sub" || fail "$sub --help"

@@ -52,7 +52,7 @@ std::string Lower(std::string text) {
 
 bool FrameworkConfig::Parse(const char* jsonText, FrameworkConfig& out, std::string* error) {
     auto doc = std::make_shared<rapidjson::Document>();
-    doc->Parse(jsonText ? jsonText : "");
+    doc->Parse<rapidjson::kParseIterativeFlag>(jsonText ? jsonText : "");
     if (doc->HasParseError() || !doc->IsObject()) {
         if (error) {
             *error = doc->HasParseError() ? std::string(rapidjson::GetParseError_En(doc->GetParseError())) +

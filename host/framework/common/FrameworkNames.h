@@ -21,7 +21,10 @@ constexpr const char* kRelayFile = "module.relay.dll";
 //   int32_t HixHostConfigure(const char* jsonText)  -> 0, or non-zero when the text is no
 //                                                     valid configuration (kept unchanged)
 //   int32_t HixHostLiveObjects()                     -> objects of the library not yet released
+//   void HixHostCaptureThread(HixCaptureSink, void*) -> sets the calling thread's sink of
+//                                                     what the library records (ThreadCapture.h)
 constexpr const char* kConfigureExport = "HixHostConfigure";
 constexpr const char* kLiveObjectsExport = "HixHostLiveObjects";
+constexpr const char* kCaptureThreadExport = "HixHostCaptureThread";
 
 }  // namespace hixfw

@@ -4,6 +4,7 @@
 #include "framework/common/ConfigStore.h"
 #include "framework/common/HostClock.h"
 #include "framework/common/RecordFile.h"
+#include "framework/common/ThreadCapture.h"
 
 namespace hixfw {
 namespace {
@@ -25,7 +26,7 @@ std::string Escape(const std::string& text) {
 
 }  // namespace
 
-void LogService::Record(const char* kind, int32_t level, const std::string& text) {
+bool LogService::Record(const char* kind, int32_t level, const std::string& text) {
     std::string name;
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -33,7 +34,8 @@ void LogService::Record(const char* kind, int32_t level, const std::string& text
     }
     std::string line = HostClock::Timestamp() + "\t" + kind + "\t" + std::to_string(level) + "\t" + Escape(name) +
                        "\t" + Escape(text);
-    RecordFile::AppendLine(ConfigStore::Instance().Current()->logFile, line);
+    auto config = ConfigStore::Instance().Current();
+    return config->logFile.empty() || RecordFile::AppendLine(config->logFile, line);
 }
 
 int32_t HIX_ROF_CALL LogService::SetModuleName(const wchar_t* name, uint32_t) {
@@ -85,8 +87,10 @@ int32_t HIX_ROF_CALL LogService::WriteLine(const wchar_t* line, int32_t level) {
     try {
         int32_t answer = ConfigStore::Instance().Current()->logWriteAnswer;
         if (answer != 0) return answer;
-        Record("LINE", level, CodePageConverter::WideToUtf8(line));
-        return Base::kRofOk;
+        std::string text = CodePageConverter::WideToUtf8(line);
+        ThreadCapture::Emit("LINE", text.data(), text.size());
+        // A line the log file did not take is answered as not written.
+        return Record("LINE", level, text) ? Base::kRofOk : Base::kRofFail;
     } catch (...) {
         return Base::kRofFail;
     }

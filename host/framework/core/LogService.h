@@ -8,7 +8,8 @@
 // OPTIONS: SetOptions (text = the four values, comma-separated); FLUSH: Flush.
 // Texts are UTF-8 with backslash, tab, line feed and carriage return written as \\ \t \n \r.
 // WriteLine answers "log.writeAnswer" of the configuration (default 0); a line answered
-// with anything but 0 is refused and not written.
+// with anything but 0 is refused and not written; a line the log file does not take is
+// answered with kRofFail.
 #pragma once
 
 #include <mutex>
@@ -30,7 +31,8 @@ public:
     int32_t HIX_ROF_CALL WriteLine(const wchar_t* line, int32_t level) override;
 
 private:
-    void Record(const char* kind, int32_t level, const std::string& text);
+    // False when the configured log file did not take the line.
+    bool Record(const char* kind, int32_t level, const std::string& text);
 
     std::mutex lock_;
     std::string moduleName_;

@@ -6,6 +6,7 @@
 #include "framework/common/ConfigStore.h"
 #include "framework/common/JsonText.h"
 #include "framework/common/RecordFile.h"
+#include "framework/common/ThreadCapture.h"
 
 namespace hixfw {
 namespace {
@@ -28,6 +29,7 @@ int32_t HIX_ROF_CALL PopupManager::ShowWindow(const char* description) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fprintf(stdout, "\n%s\n", kEndMarker);
         std::fflush(stdout);
+        ThreadCapture::Emit("SHOW", text.data(), text.size());
         int32_t status = config->showWindowStatus;
         RecordEvent("\"event\":\"show\",\"description\":" + JsonText::Quote(text) +
                     ",\"status\":" + std::to_string(status));

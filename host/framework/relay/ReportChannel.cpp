@@ -19,13 +19,18 @@ int32_t HIX_ROF_CALL ReportChannel::Send(NSFRAMEWORK::ReportResult* result, cons
         std::string line = "{\"type\":" + JsonText::Quote(typeName) +
                            ",\"received\":" + std::to_string(HostClock::UnixSeconds()) +
                            ",\"record\":" + JsonText::Quote(recordUtf8) + "}";
-        RecordFile::AppendLine(config->reportFile, line);
-        std::string message = config->reportMessage.empty() && config->reportCode == 0 ? "accepted"
-                                                                                         : config->reportMessage;
-        result->code = config->reportCode;
+        // A record that cannot be kept is not taken: the answer says so.
+        const bool kept = config->reportFile.empty() || RecordFile::AppendLine(config->reportFile, line);
+        int32_t code = config->reportCode;
+        std::string message = config->reportMessage.empty() && code == 0 ? "accepted" : config->reportMessage;
+        if (!kept && code == 0) {
+            code = kNotKept;
+            message = "cannot write the report file " + config->reportFile;
+        }
+        result->code = code;
         std::memset(result->message, 0, sizeof result->message);
         std::memcpy(result->message, message.data(), std::min(message.size(), sizeof result->message - 1));
-        return config->reportCode;
+        return code;
     } catch (...) {
         return Base::kRofFail;
     }
