@@ -11,7 +11,7 @@
 
 #include "FingerprintRegistry.h"
 #include "hixhost/HostEnvironment.h"
-#include "module/HixAbi.h"
+#include "hixsdk/HixAbi.h"
 
 namespace {
 

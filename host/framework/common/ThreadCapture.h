@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "module/HixAbi.h"
+#include "hixsdk/HixAbi.h"
 
 extern "C" {
 // kind and text are valid during the call only; text is not NUL-terminated.
