@@ -4,6 +4,11 @@
 
 #include "HostFixture.h"
 #include "framework/common/CodePageConverter.h"
+#include "framework/common/Sha256.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -50,9 +55,12 @@ TEST_F(Signature, AcceptsOnlyPinnedDigests) {
         {"abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
         {block56, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
     };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
-        std::wstring path = WriteProgramFile("Kestrum.dll", c.content);
+        // A file of its own per case: on Windows an accepted file is held against writes.
+        const std::string name = "Kestrum-" + std::to_string(++n) + ".dll";
+        std::wstring path = WriteProgramFile(name, c.content);
         config_.ClearPins();
         Apply(config_);
         EXPECT_FALSE(Verify(path));  // nothing pinned
@@ -62,8 +70,7 @@ TEST_F(Signature, AcceptsOnlyPinnedDigests) {
         config_.PinSha256(c.digest);
         Apply(config_);
         EXPECT_TRUE(Verify(path));
-        WriteProgramFile("Kestrum.dll", c.content + "!");
-        EXPECT_FALSE(Verify(path));  // the content changed after pinning
+        EXPECT_FALSE(Verify(WriteProgramFile("changed-" + name, c.content + "!")));  // other content
     }
 }
 
@@ -90,6 +97,30 @@ TEST_F(Signature, WaiverIsExplicitAndSeparate) {
     EXPECT_TRUE(trust_->IsSignatureCheckWaived());
     // The waiver does not make the verifier accept anything.
     EXPECT_FALSE(Verify(WriteProgramFile("Kestrum.dll", "abc")));
+}
+
+// The file checked is the file loaded: once accepted, it cannot be replaced by a rename
+// before the caller loads it.
+TEST_F(Signature, AcceptedFileCannotBeReplacedBeforeItIsLoaded) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "Linux cannot refuse a rename over an open file";
+#else
+    std::wstring engine = WriteProgramFile("engine.dll", "the pinned engine");
+    std::wstring other = WriteProgramFile("other.dll", "another library");
+    config_.PinSha256(hixfw::Sha256::HexOf("the pinned engine"));
+    Apply(config_);
+    ASSERT_TRUE(Verify(engine));
+    EXPECT_FALSE(MoveFileExW(other.c_str(), engine.c_str(), MOVEFILE_REPLACE_EXISTING));
+    HANDLE h = CreateFileW(engine.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    // Still readable, as a loader reads it.
+    h = CreateFileW(engine.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+#endif
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #if defined(_WIN32)
-#include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -36,26 +36,40 @@ FILE* OpenUtf8(const std::string& path, const char* mode) {
 
 #if defined(_WIN32)
 
-// Whether the file open at fd ends in something other than a line feed.
-bool EndsTorn(int fd) {
-    __int64 size = _lseeki64(fd, 0, SEEK_END);
-    if (size <= 0) return false;
+// Whether the open file ends in something other than a line feed.
+bool EndsTorn(HANDLE h) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size) || size.QuadPart <= 0) return false;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>((size.QuadPart - 1) & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
     char last = 0;
-    if (_lseeki64(fd, size - 1, SEEK_SET) < 0 || _read(fd, &last, 1) != 1) return false;
-    return last != '\n';
+    DWORD got = 0;
+    return ReadFile(h, &last, 1, &got, &at) && got == 1 && last != '\n';
+}
+
+std::mutex& AppendLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 bool AppendWhole(const std::string& path, const std::string& text) {
     std::wstring wide = CodePageConverter::Utf8ToWide(path);
-    int fd = _wopen(wide.c_str(), _O_RDWR | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) return false;
+    // Append access alone: the system puts every write at the end of the file, also when
+    // other processes append at the same time.
+    std::lock_guard<std::mutex> guard(AppendLock());
+    HANDLE h = CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
     std::string line;
     line.reserve(text.size() + 2);
-    if (EndsTorn(fd)) line += '\n';
+    if (EndsTorn(h)) line += '\n';
     line += text;
     line += '\n';
-    bool ok = _write(fd, line.data(), static_cast<unsigned>(line.size())) == static_cast<int>(line.size());
-    ok = _close(fd) == 0 && ok;
+    DWORD written = 0;
+    bool ok = WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) && written == line.size();
+    ok = CloseHandle(h) && ok;
     return ok;
 }
 
