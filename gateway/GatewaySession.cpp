@@ -1,6 +1,7 @@
 #include "GatewaySession.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "HostSession.h"
 #include "RequestFramer.h"
@@ -64,6 +65,14 @@ std::string GatewaySession::PolicyTag() const {
 }
 
 GatewayAnswer GatewaySession::Decide(const std::vector<std::string>& lines, const char* body, std::size_t length) {
+    return Decide(lines, length, [body](char* out, std::size_t n) {
+        if (n) std::memcpy(out, body, n);
+        return true;
+    });
+}
+
+GatewayAnswer GatewaySession::Decide(const std::vector<std::string>& lines, std::size_t length,
+                                     const BodyReader& read) {
     std::shared_ptr<hixcli::HostSession> session = Current();
     if (!session) return Refusal("no module session", "The upload control is not available, so nothing is let through.");
     FramedHead framed;
@@ -74,10 +83,10 @@ GatewayAnswer GatewaySession::Decide(const std::vector<std::string>& lines, cons
     if (length > UINT32_MAX - framed.head.size())
         return Refusal("request above 4 GiB", kCannotReadText);
 
-    std::string captured;
-    captured.reserve(framed.head.size() + length);
-    captured += framed.head;
-    if (length) captured.append(body, length);
+    std::string captured(framed.head.size() + length, '\0');
+    std::memcpy(&captured[0], framed.head.data(), framed.head.size());
+    if (length && !read(&captured[framed.head.size()], length))
+        return Refusal("the body cannot be read back", kCannotReadText);
     std::string address = resolver_.Resolve(framed.host);
 
     hixcli::Decision decision = session->Decide(captured, address, framed.port);

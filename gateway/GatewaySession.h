@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,8 +38,12 @@ public:
 
     bool Open(const std::string& configPath, std::string& error);
     bool Reload(std::string& error);
+    // Writes the body's `length` bytes to `out`; false when they cannot be had.
+    using BodyReader = std::function<bool(char* out, std::size_t length)>;
     // lines: the encapsulated request head (request line first); body: its whole body.
     GatewayAnswer Decide(const std::vector<std::string>& lines, const char* body, std::size_t length);
+    // The same with the body read straight into the captured request (from a spill file).
+    GatewayAnswer Decide(const std::vector<std::string>& lines, std::size_t length, const BodyReader& read);
     // The tag of the policy in force (changes whenever the host configuration does).
     std::string PolicyTag() const;
 

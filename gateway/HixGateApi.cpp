@@ -29,11 +29,10 @@ void CopyOut(const std::string& text, char* out, size_t size) {
     out[n] = '\0';
 }
 
-bool ReadFd(int fd, size_t length, std::string& out) {
-    out.resize(length);
+bool ReadFd(int fd, char* out, size_t length) {
     size_t done = 0;
     while (done < length) {
-        ssize_t n = ::pread(fd, &out[done], length - done, static_cast<off_t>(done));
+        ssize_t n = ::pread(fd, out + done, length - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -119,13 +118,9 @@ hixgate_answer* hixgate_decide(hixgate_session* session, const char* const* line
         if (!session)
             return Wrap(hixgate::GatewaySession::Refusal(
                 "the upload control is not loaded", "The upload control is not available, so nothing is let through."));
-        if (body_fd >= 0) {
-            std::string bytes;
-            if (!ReadFd(body_fd, body_length, bytes))
-                return Wrap(hixgate::GatewaySession::Refusal("the body's spill file cannot be read",
-                                                             "This request cannot be inspected, so it is not let through."));
-            return Wrap(session->session.Decide(head, bytes.data(), bytes.size()));
-        }
+        if (body_fd >= 0)
+            return Wrap(session->session.Decide(
+                head, body_length, [body_fd](char* out, size_t n) { return ReadFd(body_fd, out, n); }));
         return Wrap(session->session.Decide(head, body, body ? body_length : 0));
     } catch (const std::exception& e) {
         return Wrap(hixgate::GatewaySession::Refusal(std::string("decision failed: ") + e.what(),

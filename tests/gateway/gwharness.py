@@ -157,7 +157,7 @@ class Gateway:
     def policy(self):
         return json.loads(read(self.host_config, "r"))
 
-    def set_policy(self, config, timeout=10):
+    def set_policy(self, config, timeout=10, notify=True):
         """Replaces the host configuration (atomically, as an administrator's tool must) and
         has every instance reload it; waits until the ISTag shows the new policy."""
         before = [options(int(self.env["ICAP_PORT_%d" % k])).get("ISTag") for k in self.instances()]
@@ -166,10 +166,12 @@ class Gateway:
             json.dump(config, f, indent=2)
         os.chmod(tmp, 0o644)
         os.replace(tmp, self.host_config)
+        if not notify:
+            return
         for n, k in enumerate(self.instances()):
             self.command("hixgate:reload", k)
             deadline = time.time() + timeout
-            while options(int(self.env["ICAP_PORT_%d" % k])).get("ISTag") == before[n]:
+            while options(int(self.env["ICAP_PORT_%d" % k])).get("ISTag") in (before[n], None):
                 if time.time() > deadline:
                     raise AssertionError("instance %d did not take the new policy" % k)
                 time.sleep(0.05)

@@ -106,5 +106,40 @@ class Faults(unittest.TestCase):
             self.assertDecided("after-kill-%d" % n)
 
 
+class NoModule(unittest.TestCase):
+    """A service whose module cannot be loaded refuses everything, downloads included."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="hixgate-test-")
+        cls.origin = h.Origin(cls.work)
+        try:
+            cls.gw = h.Gateway()
+        except Exception:
+            cls.origin.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.gw.stop()
+        cls.origin.stop()
+
+    def test_everything_refused(self):
+        os.unlink(os.path.join(self.gw.folder, "lib", "libHixWebUploadFileCtrl.so"))
+        self.gw.kill("ICAP_PID_1")
+        self.gw.start_again("icap-1")
+        content_type, good = h.multipart([("file", "notes.txt", h.HARMLESS)])
+        for marker, options, body in (("nomod-upload", ["-H", "Content-Type: " + content_type], good),
+                                      ("nomod-get", [], None)):
+            with self.subTest(marker):
+                url = "http://127.0.0.1:%d/upload?case=%s" % (self.origin.port, marker)
+                code, page, _ = h.curl(self.gw.proxy, url, *options, body=body, folder=self.work)
+                self.assertEqual(code, 403, page[:200])
+                self.assertIn(b"not available", page)
+                self.assertEqual(self.origin.received(marker), [])
+        log = h.read(os.path.join(self.gw.folder, "c-icap-1", "server.log")).decode(errors="replace")
+        self.assertIn("the module cannot be loaded, every request is refused", log)
+
+
 if __name__ == "__main__":
     h.main()

@@ -3,6 +3,7 @@
 import concurrent.futures
 import http.client
 import os
+import signal
 import tempfile
 import time
 import unittest
@@ -200,9 +201,28 @@ class Proxy(unittest.TestCase):
         old = config["settings"]["client_management"][key]
         try:
             config["settings"]["client_management"][key] = " stays inside."
-            self.gw.set_policy(config)  # the ISTag changes with it
+            self.gw.set_policy(config)  # hixgate:reload; the ISTag changes with it
             code, page, _ = self.send("reloaded", "-H", "Content-Type: " + content_type, body=bad)
             self.assertRefused("reloaded", code, page, "payroll-2026.csv stays inside.")
+            # c-icap's own reconfigure (SIGHUP): new children read the file anew.
+            config["settings"]["client_management"][key] = " stays home."
+            before = h.options(self.gw.icap_port)["ISTag"]
+            self.gw.set_policy(config, notify=False)
+            os.kill(self.gw.pid("ICAP_PID_1"), signal.SIGHUP)
+            deadline = time.time() + 15
+            while h.options(self.gw.icap_port).get("ISTag") in (before, None):
+                self.assertLess(time.time(), deadline, "reconfigure did not take the new policy")
+                time.sleep(0.1)
+            # The old child may still answer a request it holds the connection of; every
+            # answer is a refusal, and the new policy is in force within seconds.
+            deadline = time.time() + 15
+            while True:
+                code, page, _ = self.send("reconfigured", "-H", "Content-Type: " + content_type, body=bad)
+                self.assertRefused("reconfigured", code, page, "payroll-2026.csv stays")
+                if b"payroll-2026.csv stays home." in page:
+                    break
+                self.assertLess(time.time(), deadline, "the old policy stayed after reconfigure")
+                time.sleep(0.2)
         finally:
             config["settings"]["client_management"][key] = old
             self.gw.set_policy(config)

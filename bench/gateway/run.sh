@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The gateway's cost, measured in one run: wrk uploads through one Squid to the upload
+# control (hixgate) and, for the baseline, to c-icap's own echo service behind the same
+# Squid (the two are told apart by the destination's host name), and straight to the origin.
+#
+#   bench/gateway/run.sh [BIN_FOLDER] [SECONDS]     (default build-native/bin, 4 s a run)
+#
+# Figures (each the median of three interleaved runs):
+#   round trip of one 1 KiB and one 1 MiB upload (one connection): hixgate / echo <= 1.3
+#   throughput of 1 KiB uploads with 32 connections: hixgate / echo >= 0.8
+#   and both against the origin straight (no proxy).
+# Not run by make test. Needs wrk and Go (golang-go) for the origin.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+bin=$(cd "${1:-$root/build-native/bin}" && pwd)
+seconds=${2:-4}
+work=$(mktemp -d /tmp/hixgate-bench-XXXXXX)
+chmod 755 "$work"
+gw=$work/gateway
+origin_pid=
+cleanup() {
+  "$root/examples/gateway/stop-gateway.sh" "$gw" >/dev/null 2>&1 || true
+  [ -n "$origin_pid" ] && kill "$origin_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+GOCACHE=$work/gocache GO111MODULE=off go build -o "$work/origin" "$root/bench/gateway/origin.go"
+"$work/origin" -port-file "$work/origin.port" & origin_pid=$!
+for _ in $(seq 50); do [ -f "$work/origin.port" ] && break; sleep 0.1; done
+origin_port=$(cat "$work/origin.port")
+
+echo "127.0.0.1 localhost echo.bench hix.bench" > "$work/hosts"
+"$root/examples/gateway/start-gateway.sh" --bin "$bin" --dir "$gw" --proxy-port 0 --icap-port 0 \
+    --hosts "$work/hosts" > /dev/null
+# shellcheck disable=SC1091
+. "$gw/ports.env"
+# The echo service beside the upload control, for requests to echo.bench.
+python3 - "$gw/squid/squid.conf" "$ICAP_PORT" <<'PY'
+import sys
+path, port = sys.argv[1:]
+lines = open(path).read().splitlines(True)
+out = []
+for line in lines:
+    if line.startswith("adaptation_access hixgate allow all"):
+        out.append("icap_service echo reqmod_precache icap://127.0.0.1:%s/echo bypass=0\n" % port)
+        out.append("acl bench_echo dstdomain echo.bench\n")
+        out.append("adaptation_access echo allow bench_echo\n")
+        out.append("adaptation_access echo deny all\n")
+        out.append("adaptation_access hixgate deny bench_echo\n")
+    out.append(line)
+open(path, "w").write("".join(out))
+PY
+kill "$SQUID_PID"
+while [ -r "/proc/$SQUID_PID/stat" ] && ! sed 's/.*) //' "/proc/$SQUID_PID/stat" | grep -q '^Z'; do sleep 0.1; done
+"$root/examples/gateway/start-gateway.sh" --dir "$gw" --start-only squid
+
+python3 - "$work" "$root/examples/files/notes.txt" <<'PY'
+import os, random, sys
+work, notes = sys.argv[1:]
+def multipart(name, data):
+    b = "----benchBoundary"
+    return (("--%s\r\nContent-Disposition: form-data; name=\"file\"; filename=\"%s\"\r\n"
+             "Content-Type: application/octet-stream\r\n\r\n" % (b, name)).encode() + data +
+            ("\r\n--%s--\r\n" % b).encode())
+small = open(notes, "rb").read()
+small = (small * 8)[:1024 - len(multipart("notes.txt", b""))]
+open(os.path.join(work, "1k.body"), "wb").write(multipart("notes.txt", small))
+open(os.path.join(work, "1m.body"), "wb").write(multipart("video.bin", random.Random(7).randbytes(1 << 20)))
+PY
+
+# wrk_run TARGET SITE BODY CONNECTIONS -> requests per second (fails on any non-2xx answer)
+wrk_run() {
+  local target=$1 site=$2 body=$3 connections=$4 threads out
+  threads=$(( connections < 4 ? connections : 4 ))
+  out=$(BENCH_URL="http://$site:$origin_port/upload" BENCH_HOST="$site:$origin_port" BENCH_BODY="$work/$body" \
+        BENCH_TYPE="multipart/form-data; boundary=----benchBoundary" \
+        wrk -t "$threads" -c "$connections" -d "${seconds}s" -s "$root/bench/gateway/upload.lua" "http://$target/")
+  if ! grep -q "non2xx=0 errors=0" <<< "$out"; then
+    echo "run against $site through $target had failures:" >&2; echo "$out" >&2; exit 1
+  fi
+  awk '/^Requests\/sec:/ {print $2}' <<< "$out"
+}
+
+proxy=127.0.0.1:$PROXY_PORT
+direct=127.0.0.1:$origin_port
+declare -A results
+for round in 1 2 3; do
+  for body in 1k 1m; do
+    for site in echo hix direct; do
+      if [ "$site" = direct ]; then t=$direct; s=127.0.0.1; else t=$proxy; s=$site.bench; fi
+      results[$body-c1-$site]+="$(wrk_run "$t" "$s" "$body.body" 1) "
+    done
+  done
+  for site in echo hix direct; do
+    if [ "$site" = direct ]; then t=$direct; s=127.0.0.1; else t=$proxy; s=$site.bench; fi
+    results[1k-c32-$site]+="$(wrk_run "$t" "$s" 1k.body 32) "
+  done
+done
+
+python3 - <<PY
+import statistics
+r = {$(for k in "${!results[@]}"; do printf '"%s": [%s], ' "$k" "$(echo ${results[$k]} | tr ' ' ',')"; done)}
+m = {k: statistics.median(v) for k, v in r.items()}
+print("median of 3 runs of ${seconds} s; wrk through Squid to hixgate / c-icap echo, and straight to the origin")
+print("%-34s %12s %12s %12s %10s %10s" % ("case", "hixgate", "echo", "direct", "hix/echo", "hix/direct"))
+for body, label in (("1k", "1 KiB upload, round trip (ms)"), ("1m", "1 MiB upload, round trip (ms)")):
+    hix, echo, direct = (1000.0 / m["%s-c1-%s" % (body, s)] for s in ("hix", "echo", "direct"))
+    print("%-34s %12.3f %12.3f %12.3f %10.2f %10.2f" % (label, hix, echo, direct, hix / echo, hix / direct))
+hix, echo, direct = (m["1k-c32-%s" % s] for s in ("hix", "echo", "direct"))
+print("%-34s %12.0f %12.0f %12.0f %10.2f %10.2f" % ("1 KiB, 32 connections (req/s)", hix, echo, direct, hix / echo, hix / direct))
+PY
