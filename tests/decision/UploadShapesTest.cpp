@@ -1,7 +1,8 @@
 // Every upload shape of tests/decision/shapes/ (NAME.http with NAME.expect) delivered to the
 // built module as the network filter delivers a captured request: the verdict, the file name
 // the audit record carries and the anomaly logged must be those the shape expects. Prints one
-// table row per shape: its name, the answer of the first version of the module, the answer now.
+// table row per shape: its name, the answer of the first version of the module, the answer
+// now and the file name the audit record carries.
 #include <gtest/gtest.h>
 
 #include <rapidjson/document.h>
@@ -99,7 +100,7 @@ bool RecordFileName(const std::string& record, std::string& name) {
 }
 
 struct Row {
-    std::string shape, before, now, note;
+    std::string shape, before, now, file, note;
     bool ok = true;
 };
 
@@ -146,14 +147,16 @@ TEST(UploadShapes, EveryShapeIsDecidedAsExpected) {
             ADD_FAILURE() << "verdict " << row.now << ", expected " << verdict;
         }
 
+        std::vector<std::string> named;
+        for (const hixhost::ReportRecord& report : host.Host().Reports()) {
+            std::string name;
+            EXPECT_TRUE(RecordFileName(report.record, name)) << "not a record: " << report.record;
+            named.push_back(name);
+        }
+        row.file = named.empty() ? "-" : named.front();
         if (expect.count("file")) {
             const std::string file = value("file");
-            std::vector<std::string> named;
-            for (const hixhost::ReportRecord& report : host.Host().Reports()) {
-                std::string name;
-                EXPECT_TRUE(RecordFileName(report.record, name)) << "not a record: " << report.record;
-                named.push_back(name);
-            }
+            if (std::find(named.begin(), named.end(), file) != named.end()) row.file = file;
             if (std::find(named.begin(), named.end(), file) == named.end()) {
                 row.ok = false;
                 std::string list;
@@ -172,11 +175,16 @@ TEST(UploadShapes, EveryShapeIsDecidedAsExpected) {
     }
     host.ReleaseModule();
 
-    size_t width = 5;
-    for (const Row& r : rows) width = std::max(width, r.shape.size());
-    std::printf("\n%-*s  %-11s  %-11s  %s\n", static_cast<int>(width), "SHAPE", "BEFORE", "NOW", "NOTE");
+    // Widths in bytes: a UTF-8 name may print narrower than its column.
+    size_t width = 5, fileWidth = 4;
+    for (const Row& r : rows) {
+        width = std::max(width, r.shape.size());
+        fileWidth = std::max(fileWidth, std::min<size_t>(r.file.size(), 40));
+    }
+    std::printf("\n%-*s  %-11s  %-11s  %-*s  %s\n", static_cast<int>(width), "SHAPE", "BEFORE", "NOW",
+                static_cast<int>(fileWidth), "FILE", "NOTE");
     for (const Row& r : rows)
-        std::printf("%-*s  %-11s  %-11s  %s%s\n", static_cast<int>(width), r.shape.c_str(), r.before.c_str(),
-                    r.now.c_str(), r.ok ? "" : "[FAILS] ", r.note.c_str());
+        std::printf("%-*s  %-11s  %-11s  %-*s  %s%s\n", static_cast<int>(width), r.shape.c_str(), r.before.c_str(),
+                    r.now.c_str(), static_cast<int>(fileWidth), r.file.c_str(), r.ok ? "" : "[FAILS] ", r.note.c_str());
     std::fflush(stdout);
 }
