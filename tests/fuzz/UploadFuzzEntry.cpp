@@ -12,6 +12,7 @@
 #include "http/StringUtil.h"
 #include "http/UploadSettings.h"
 #include "json/internal/JsonLookup.h"
+#include "policy/CWebUploadBiz.h"
 
 namespace {
 
@@ -131,6 +132,10 @@ void ParseUpload(const char* bytes, size_t length, unsigned variant) {
         (void)digest;
         // A name comes from the input (a replaced byte may grow to the three of U+FFFD).
         Check(file.fileName.size() <= 3 * length + 16, "a file name longer than its input allows");
+        // The pop-up text for it, with the request's own bytes as the message.
+        const std::string popup = CWebUploadBiz::ComposePopupText(file.fileName, std::string(bytes, length < 2048 ? length : 2048));
+        Check(popup.size() <= CWebUploadBiz::kPopupTextLimit && !popup.empty() && popup.back() == '\n',
+              "a pop-up text beyond its buffer");
     }
     for (const UploadRequest& request : parser.Requests()) (void)request;
     (void)parser.GetUploadUrl();
