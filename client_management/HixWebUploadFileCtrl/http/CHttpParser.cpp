@@ -87,6 +87,57 @@ bool HasFileNameParameter(const std::string& disposition) {
     return false;
 }
 
+std::string ToLowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// How a Content-Type value makes a body or a part read: its media type and, for multipart
+// types, its boundary. Values that differ only in case, blanks or other parameters read
+// the same way.
+std::string TypeReading(const std::string& value) {
+    std::string mediaType;
+    std::vector<HeaderParameter> parameters;
+    ParseHeaderParameters(value, mediaType, parameters);
+    std::string reading = ToLowerAscii(mediaType);
+    std::string boundary;
+    if (reading.compare(0, 10, "multipart/") == 0 && FindHeaderParameter(parameters, "boundary", boundary))
+        reading += "; boundary=" + boundary;
+    return reading;
+}
+
+// How a coding value (Content-Encoding, Transfer-Encoding, Content-Transfer-Encoding) makes
+// bytes read: the coding names, without case or blanks; the identity forms read as none.
+std::string CodingReading(const std::string& value) {
+    std::string reading;
+    for (char c : value) {
+        if (c != ' ' && c != '\t') reading.push_back(c);
+    }
+    reading = ToLowerAscii(reading);
+    if (reading == "identity" || reading == "7bit" || reading == "8bit" || reading == "binary") reading.clear();
+    return reading;
+}
+
+// Multipart states inside a part's header block.
+bool InHeaderBlock(uint8_t state) {
+    switch (state) {
+        case kMultipartHeaderFieldStart:
+        case kMultipartHeaderField:
+        case kMultipartHeadersAlmostDone:
+        case kMultipartHeaderValueStart:
+        case kMultipartHeaderValue:
+        case kMultipartHeaderValueAlmostDone:
+        case kMultipartHeaderFieldBlanks:
+        case kMultipartHeaderLineSkip:
+        case kMultipartHeaderLineLead:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 CHttpParser::CHttpParser() {
@@ -104,6 +155,8 @@ CHttpParser::CHttpParser() {
     ResetParserState();
     Reset();
 }
+
+CHttpParser::~CHttpParser() { FreeNestedBody(); }
 
 void CHttpParser::ResetParserState() {
     http_parser_init(&httpState_, HTTP_REQUEST);
@@ -151,18 +204,33 @@ void CHttpParser::FinishOpenMessage() {
     NoteMultipartAnomalies(false);
 }
 
+uint32_t CHttpParser::MultipartAnomalies() const {
+    uint32_t bits = extraAnomalies_;
+    if (multipartState) bits |= multipartState->anomalies;
+    if (nestedState_) bits |= nestedState_->anomalies;
+    return bits;
+}
+
 void CHttpParser::NoteMultipartAnomalies(bool bodyEnded) {
     if (!isMultipart_ || !multipartState || anomaly_ != UploadAnomaly::None) return;
+    const uint32_t bits = MultipartAnomalies();
+    // The whole body was read and the message ended: a body that stops inside a part's
+    // header block was not cut by the end of the capture.
+    const bool wholeBody = bodyEnded && !bodyLeftUnread_ && !bodyDecodingStopped_;
     if (multipartStopped_) {
         anomaly_ = UploadAnomaly::MultipartParseError;
-    } else if (multipartState->anomalies & kMultipartAnomalyBadHeader) {
+    } else if (bits & kMultipartAnomalyBadHeader) {
         anomaly_ = UploadAnomaly::MultipartBadHeader;
-    } else if (multipartState->anomalies & kMultipartAnomalyAmbiguous) {
+    } else if (bits & kMultipartAnomalyAmbiguous) {
         // Receivers read a line of the body differently (a delimiter look-alike, line breaks
         // of another kind): the file one of them stores is not the one inspected.
         anomaly_ = UploadAnomaly::MultipartAmbiguous;
     } else if (bodyEnded && !bodyLeftUnread_ && multipartState->delimitersSeen == 0 && !delimiterSeen_) {
         anomaly_ = UploadAnomaly::MultipartNoDelimiter;
+    } else if (nestedNoDelimiter_) {
+        anomaly_ = UploadAnomaly::MultipartNoDelimiter;
+    } else if (nestedUnterminated_ || (wholeBody && InHeaderBlock(multipartState->state))) {
+        anomaly_ = UploadAnomaly::MultipartTruncated;
     }
 }
 
@@ -201,6 +269,15 @@ void CHttpParser::Reset() {
     partTransferEncoding_.clear();
     lastWasField_ = false;
     partFieldContinues_ = partValueContinues_ = false;
+    FreeNestedBody();
+    extraAnomalies_ = 0;
+    nestedUnterminated_ = nestedNoDelimiter_ = false;
+}
+
+void CHttpParser::FreeNestedBody() {
+    MultipartParserFree(nestedState_);
+    nestedState_ = nullptr;
+    nestedPartOpen_ = false;
 }
 
 // Multipart part callbacks.
@@ -230,9 +307,9 @@ int CHttpParser::OnPartHeaderValue(MultipartParserState* parser, const char* dat
         if (partDisposition_.empty() || (!HasFileNameParameter(partDisposition_) && HasFileNameParameter(headerValue_)))
             partDisposition_ = headerValue_;
     } else if (EqualsNoCase(headerField_, "Content-Type")) {
-        partContentType_ = headerValue_;
+        KeepFirstPartHeader(partContentType_, true);
     } else if (EqualsNoCase(headerField_, "Content-Transfer-Encoding")) {
-        partTransferEncoding_ = headerValue_;
+        KeepFirstPartHeader(partTransferEncoding_, false);
     }
     headerField_.clear();
     headerValue_.clear();
@@ -240,7 +317,51 @@ int CHttpParser::OnPartHeaderValue(MultipartParserState* parser, const char* dat
     return 0;
 }
 
-int CHttpParser::OnPartHeadersComplete(MultipartParserState*) {
+void CHttpParser::KeepFirstPartHeader(std::string& kept, bool isType) {
+    // Receivers (Go, busboy, commons-fileupload, Werkzeug) read a part's first header of a name.
+    if (kept.empty()) {
+        kept = headerValue_;
+        return;
+    }
+    const bool differs = isType ? TypeReading(kept) != TypeReading(headerValue_)
+                                : CodingReading(kept) != CodingReading(headerValue_);
+    if (differs) extraAnomalies_ |= kMultipartAnomalyAmbiguous;
+}
+
+bool CHttpParser::BeginNestedBody(const std::string& mediaType, const std::vector<HeaderParameter>& typeParameters) {
+    if (nestedState_) return false;  // one level deep
+    if (mediaType.size() <= 10 || !EqualsNoCase(mediaType.substr(0, 10), "multipart/")) return false;
+    // A coded part is read as a file (its coding undone); a nested body is read as sent.
+    if (!CodingReading(partTransferEncoding_).empty()) return false;
+    std::string parameter;
+    if (!FindHeaderParameter(typeParameters, "boundary", parameter) || parameter.find('\0') != std::string::npos)
+        return false;
+    const std::string delimiter = "--" + parameter;
+    nestedState_ = MultipartParserInit(delimiter.c_str(), &multipartSettings, this);
+    if (!nestedState_) {
+        // The delimiter is usable (no line break can be in a header value): memory ran out.
+        failed_ = true;
+        return false;
+    }
+    nestedPartOpen_ = false;
+    return true;
+}
+
+void CHttpParser::EndNestedBody() {
+    if (!nestedState_) return;
+    MultipartParserState* nested = nestedState_;
+    if (nested->delimitersSeen == 0) {
+        nestedNoDelimiter_ = true;
+    } else if (nested->state != kMultipartEnd) {
+        nestedUnterminated_ = true;
+    }
+    extraAnomalies_ |= nested->anomalies;
+    // The part of the nested body still open ends with it, decided on what it holds.
+    if (nestedPartOpen_) OnPartDataEnd(nested);
+    FreeNestedBody();
+}
+
+int CHttpParser::OnPartHeadersComplete(MultipartParserState* parser) {
     // A file part: one whose disposition names a file, or, in multipart/related and
     // multipart/mixed bodies, one with a media type other than the metadata types (JSON,
     // XML, form fields): the media of a cloud-storage upload may be text/csv as well as
@@ -248,8 +369,18 @@ int CHttpParser::OnPartHeadersComplete(MultipartParserState*) {
     std::string mediaType;
     std::vector<HeaderParameter> typeParameters;
     if (!partContentType_.empty()) ParseHeaderParameters(partContentType_, mediaType, typeParameters);
+    const bool nested = parser == nestedState_;
+    if (!nested && BeginNestedBody(mediaType, typeParameters)) {
+        // The part's parts are the files; the part itself makes none.
+        partDisposition_.clear();
+        partContentType_.clear();
+        partTransferEncoding_.clear();
+        return 0;
+    }
     const bool namesFile = HasFileNameParameter(partDisposition_);
-    const bool isFile = namesFile || (!isFormData_ && !mediaType.empty() && !IsMetadataMediaType(mediaType));
+    // A nested body's parts (file sets) are read as multipart/mixed parts are.
+    const bool formRules = isFormData_ && !nested;
+    const bool isFile = namesFile || (!formRules && !mediaType.empty() && !IsMetadataMediaType(mediaType));
     std::string name;
     if (namesFile) {
         name = ExtractFileName(partDisposition_);
@@ -310,16 +441,26 @@ void CHttpParser::NoteDecodeStatus(DecodeStatus status, bool partLevel) {
     }
 }
 
-int CHttpParser::OnPartDataBegin(MultipartParserState*) {
-    delimiterSeen_ = true;
+int CHttpParser::OnPartDataBegin(MultipartParserState* parser) {
+    if (parser == nestedState_) {
+        nestedPartOpen_ = true;
+    } else {
+        delimiterSeen_ = true;
+    }
     partDisposition_.clear();
     partContentType_.clear();
     partTransferEncoding_.clear();
     return 0;
 }
 
-int CHttpParser::OnPartData(MultipartParserState*, const char* data, size_t length) {
+int CHttpParser::OnPartData(MultipartParserState* parser, const char* data, size_t length) {
     if (!handler_) return 0;
+    if (nestedState_ && parser != nestedState_) {
+        // The part holds a nested body: its parts are read from its data. The nested parser
+        // stops only when a callback stops it (the verdict is fixed, or memory ran out).
+        if (MultipartParserExecute(nestedState_, data, length) != length) return 1;
+        return handler_->BodyDecided() ? 1 : 0;
+    }
     if (partDecoding_.Active()) {
         if (!partDecodingStopped_) {
             handler_->OnDecodedInput(true);
@@ -335,7 +476,15 @@ int CHttpParser::OnPartData(MultipartParserState*, const char* data, size_t leng
     return handler_->BodyDecided() ? 1 : 0;
 }
 
-int CHttpParser::OnPartDataEnd(MultipartParserState*) {
+int CHttpParser::OnPartDataEnd(MultipartParserState* parser) {
+    if (nestedState_ && parser != nestedState_) {
+        EndNestedBody();
+        headerField_.clear();
+        headerValue_.clear();
+        partFieldContinues_ = partValueContinues_ = false;
+        return 0;
+    }
+    if (parser == nestedState_) nestedPartOpen_ = false;
     if (partDecoding_.Active() && !partDecodingStopped_) {
         // A part that ends inside a unit is decided on what decoded, as lenient receivers do.
         if (handler_) handler_->OnDecodedInput(true);
@@ -428,7 +577,21 @@ int CHttpParser::OnHeadersComplete(http_parser*) {
     return 0;
 }
 
+void CHttpParser::KeepFirstHeader(std::string& kept, bool isType) {
+    // Go, Node and Apache read the first Content-Type; a later one that reads the body
+    // another way leaves the receiver's reading open.
+    if (kept.empty()) {
+        kept = headerValue_;
+        return;
+    }
+    const bool differs = isType ? TypeReading(kept) != TypeReading(headerValue_)
+                                : CodingReading(kept) != CodingReading(headerValue_);
+    if (differs && anomaly_ == UploadAnomaly::None) anomaly_ = UploadAnomaly::HttpConflictingHeaders;
+}
+
 void CHttpParser::ProcessHeader() {
+    // http-parser's lenient mode takes blanks before the colon as part of the name.
+    while (!headerField_.empty() && (headerField_.back() == ' ' || headerField_.back() == '\t')) headerField_.pop_back();
     if (headerValue_.empty()) return;
     if (EqualsNoCase(headerField_, "Host")) {
         host_ = headerValue_;
@@ -439,11 +602,11 @@ void CHttpParser::ProcessHeader() {
             handler_->OnLargeFileCreate();
         }
     } else if (EqualsNoCase(headerField_, "Content-Type")) {
-        contentType_ = headerValue_;
+        KeepFirstHeader(contentType_, true);
     } else if (EqualsNoCase(headerField_, "Content-Encoding")) {
-        contentEncoding_ = headerValue_;
+        KeepFirstHeader(contentEncoding_, false);
     } else if (EqualsNoCase(headerField_, "Transfer-Encoding")) {
-        transferEncoding_ = headerValue_;
+        KeepFirstHeader(transferEncoding_, false);
     } else if (EqualsNoCase(headerField_, "Content-Length")) {
         contentLength_ = static_cast<int32_t>(std::atoi(headerValue_.c_str()));
     } else if (EqualsNoCase(headerField_, "Mail-Upload-name")) {

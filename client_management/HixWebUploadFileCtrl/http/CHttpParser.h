@@ -14,6 +14,7 @@
 
 #include "http/CDecodingChain.h"
 #include "http/CMultipartParser.h"
+#include "http/HeaderParameters.h"
 #include "http/IHttpAnalysis.h"
 #include "http/UploadAnomaly.h"
 #include "http/UploadSettings.h"
@@ -21,7 +22,7 @@
 class CHttpParser : public CMultipartParser {
 public:
     CHttpParser();
-    ~CHttpParser() override = default;
+    ~CHttpParser() override;
 
     // CMultipartParser: part-level callbacks.
     int OnPartHeaderField(MultipartParserState* parser, const char* data, size_t length) override;
@@ -68,6 +69,8 @@ public:
     std::string GetUploadUrl() const { return host_ + url_; }
     const std::string& Host() const { return host_; }
     const std::string& Url() const { return url_; }
+    // The request target as sent (not decoded).
+    const std::string& RawUrl() const { return rawUrl_; }
     const std::string& ContentType() const { return contentType_; }
     const std::string& Boundary() const { return boundary_; }
     int32_t ContentLength() const { return contentLength_; }
@@ -97,6 +100,19 @@ public:
 
 private:
     void ProcessHeader();
+    // A repeated request header: the first is kept; one that reads the body another way is
+    // the anomaly http_conflicting_headers.
+    void KeepFirstHeader(std::string& kept, bool isType);
+    // A repeated part header: the first is kept; one that reads the part another way makes
+    // the body ambiguous.
+    void KeepFirstPartHeader(std::string& kept, bool isType);
+    // The part whose headers just ended holds a multipart body of its own: its data goes to
+    // the nested parser. False when the part is read as it is.
+    bool BeginNestedBody(const std::string& mediaType, const std::vector<HeaderParameter>& typeParameters);
+    // The part holding a nested body ended (the outer delimiter came): its open part ends too.
+    void EndNestedBody();
+    void FreeNestedBody();
+    uint32_t MultipartAnomalies() const;
     void ClassifyBody();
     void NoteMultipartAnomalies(bool bodyEnded);
     // Body bytes after the content coding was undone.
@@ -125,6 +141,16 @@ private:
     bool bodyLeftUnread_ = false;
     bool bodyKnown_ = false;
     bool delimiterSeen_ = false;  // a part began
+    // A part of the body that holds a multipart body (RFC 2388 file sets: multipart/mixed in
+    // a form-data part) is read by a second parser instance, one level deep only: deeper
+    // bodies are parts of the nested one, read as files by their type.
+    MultipartParserState* nestedState_ = nullptr;  // owned; the nested body being read
+    bool nestedPartOpen_ = false;                  // a part of the nested body began and has not ended
+    // Anomaly bits of nested bodies and of part headers; a nested body that ended without
+    // its closing delimiter, or without any delimiter.
+    uint32_t extraAnomalies_ = 0;
+    bool nestedUnterminated_ = false;
+    bool nestedNoDelimiter_ = false;
     // The captured buffer of the current run, and where the current request begins in it.
     const char* bufferBegin_ = nullptr;
     const char* bufferEnd_ = nullptr;

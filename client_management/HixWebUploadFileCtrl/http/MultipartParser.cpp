@@ -229,7 +229,12 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
     auto endPart = [&]() -> bool {
         if (!(p->flags & kDelimiterTaken)) {
             ++p->delimitersSeen;
-            noteBreak(breakAt(kCandidateBreakShift));
+            const uint32_t before = breakAt(kCandidateBreakShift);
+            // No line break before the delimiter: it stands at the start of a part's data.
+            // Go ends the part there; PHP reads the line as the part's data.
+            if (before == kBreakNone && (p->flags & (kPartOpen | discardMask)) == kPartOpen)
+                p->anomalies |= kMultipartAnomalyAmbiguous;
+            noteBreak(before);
         }
         const bool inData = (p->flags & (discardMask | kDelimiterTaken)) == 0;
         if (inData && p->held == 0 && !emitData(data + mark, cand - mark, false)) return false;

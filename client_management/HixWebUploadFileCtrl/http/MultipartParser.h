@@ -9,7 +9,8 @@
 // - Elsewhere a delimiter line is a line break (CR LF, LF or a lone CR, as Werkzeug reads
 //   them), the delimiter text, transport padding (blanks, tabs, VT, FF) and a line break; or
 //   the delimiter text followed at once by "--", which closes the body. The start of part
-//   data is the start of a line, so a delimiter there ends an empty part (as Go reads it).
+//   data is the start of a line, so a delimiter there ends an empty part (as Go reads it;
+//   kMultipartAnomalyAmbiguous is set, since PHP reads it as data).
 //   Any other line that begins with the delimiter text is part data, every byte in order.
 // - A part header line is a name of token characters (RFC 7230), blanks, a colon and a
 //   value; leading blanks of the value are skipped. A line that begins with a blank or tab
@@ -136,7 +137,9 @@ constexpr uint32_t kMultipartAnomalyBadHeader = 0x1;
 // - a delimiter line's line breaks (the one before it and the one ending it) are not of the
 //   kind that ended the first delimiter line (CR LF, LF or CR): Go keeps to that kind (a
 //   bare LF before a delimiter is data in a CR LF body, a CR before it is data in an LF
-//   body), busboy and commons-fileupload read only CR LF, Werkzeug and PHP take them all.
+//   body), busboy and commons-fileupload read only CR LF, Werkzeug and PHP take them all;
+// - a delimiter line stood at the very start of a part's data (right after the empty line
+//   ending its headers): it ends the part here, as Go reads it; PHP keeps it as the part's data.
 constexpr uint32_t kMultipartAnomalyAmbiguous = 0x2;
 
 // Null when the delimiter is null or empty, holds a CR or LF, is longer than 64 MiB, or

@@ -8,6 +8,8 @@ const char* UploadAnomalyName(UploadAnomaly anomaly) {
         case UploadAnomaly::MultipartBadHeader: return "multipart_bad_header";
         case UploadAnomaly::MultipartParseError: return "multipart_parse_error";
         case UploadAnomaly::MultipartAmbiguous: return "multipart_ambiguous";
+        case UploadAnomaly::MultipartTruncated: return "multipart_truncated";
+        case UploadAnomaly::HttpConflictingHeaders: return "http_conflicting_headers";
         case UploadAnomaly::ContentEncodingError: return "content_encoding_error";
         case UploadAnomaly::DecodedSizeLimit: return "decoded_size_limit";
         case UploadAnomaly::TooManyFiles: return "too_many_files";

@@ -8,7 +8,12 @@ enum class UploadAnomaly {
     MultipartNoDelimiter,  // a multipart body ended without a single delimiter line
     MultipartBadHeader,    // a part's header block could not be read
     MultipartParseError,   // the multipart parser refused a byte of the body
-    MultipartAmbiguous,    // receivers read a line of the body differently (look-alike, line breaks)
+    MultipartAmbiguous,    // receivers read a line of the body differently (look-alike, line breaks,
+                           // a delimiter at the start of part data, a part header repeated differently)
+    MultipartTruncated,    // a complete request whose multipart body ended inside a part's header
+                           // block, or whose nested multipart part ended before its closing delimiter
+    HttpConflictingHeaders,  // a repeated Content-Type, Content-Encoding or Transfer-Encoding
+                             // header that reads the body another way than the first
     ContentEncodingError,  // a content or transfer coding could not be decoded
     DecodedSizeLimit,      // a coded body reached the decoding limit outside any file
     TooManyFiles,          // more file parts in the buffer than the configured bound
