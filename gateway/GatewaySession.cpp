@@ -35,12 +35,14 @@ GatewaySession::~GatewaySession() = default;
 
 std::shared_ptr<hixcli::HostSession> GatewaySession::OpenSession(std::string& error) const {
     std::shared_ptr<hixcli::HostSession> session(new hixcli::HostSession());
-    if (!session->Open(configPath_, error)) return nullptr;
+    if (!session->Open(configPath_, error, hixcli::StdoutDiversion::kDiscard, modules_)) return nullptr;
+    session->Recycle(kRecycleAfterBytes, 0);
     return session;
 }
 
-bool GatewaySession::Open(const std::string& configPath, std::string& error) {
+bool GatewaySession::Open(const std::string& configPath, unsigned modules, std::string& error) {
     configPath_ = configPath;
+    modules_ = modules == 0 ? 1 : modules;
     return Reload(error);
 }
 

@@ -3,7 +3,8 @@
 // reframed (RequestFramer), its destination resolved (HostResolver) and delivered as a
 // captured request; the answer is the verdict and, for a refused upload, the page shown to
 // the user. A reload opens a fresh session over the re-read host configuration and puts it
-// in place; requests being decided finish on the session they started with.
+// in place; requests being decided finish on the session they started with. The session
+// holds several module objects, so that worker threads decide at once.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +37,8 @@ public:
     GatewaySession(const GatewaySession&) = delete;
     GatewaySession& operator=(const GatewaySession&) = delete;
 
-    bool Open(const std::string& configPath, std::string& error);
+    // modules: module objects of the session (decisions that may run at once).
+    bool Open(const std::string& configPath, unsigned modules, std::string& error);
     bool Reload(std::string& error);
     // Writes the body's `length` bytes to `out`; false when they cannot be had.
     using BodyReader = std::function<bool(char* out, std::size_t length)>;
@@ -58,7 +60,12 @@ private:
     std::shared_ptr<hixcli::HostSession> Current() const;
     std::shared_ptr<hixcli::HostSession> OpenSession(std::string& error) const;
 
+    // A module object that decided a request this large is released right after, so that
+    // the storage of a large upload is not kept by an idle object.
+    static constexpr std::size_t kRecycleAfterBytes = 8 * 1024 * 1024;
+
     std::string configPath_;
+    unsigned modules_ = 1;
     mutable std::mutex lock_;
     std::shared_ptr<hixcli::HostSession> session_;
     std::string tag_;

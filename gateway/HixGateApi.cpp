@@ -50,11 +50,11 @@ hixgate_answer* Wrap(hixgate::GatewayAnswer answer) {
 
 extern "C" {
 
-hixgate_session* hixgate_open(const char* config_path, char* error, size_t error_size) {
+hixgate_session* hixgate_open(const char* config_path, unsigned modules, char* error, size_t error_size) {
     try {
         std::unique_ptr<hixgate_session> s(new hixgate_session());
         std::string why;
-        if (!s->session.Open(config_path ? config_path : "", why)) {
+        if (!s->session.Open(config_path ? config_path : "", modules, why)) {
             CopyOut(why, error, error_size);
             return nullptr;
         }

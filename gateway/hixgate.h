@@ -17,8 +17,9 @@ extern "C" {
 typedef struct hixgate_session hixgate_session;
 typedef struct hixgate_answer hixgate_answer;
 
-/* Opens the host session of the host configuration file; NULL with a reason in error. */
-hixgate_session *hixgate_open(const char *config_path, char *error, size_t error_size);
+/* Opens the host session of the host configuration file with `modules` module objects
+ * (decisions that may run at once in this process); NULL with a reason in error. */
+hixgate_session *hixgate_open(const char *config_path, unsigned modules, char *error, size_t error_size);
 /* Re-reads the host configuration into a fresh session; 0 on success, -1 (old session kept). */
 int hixgate_reload(hixgate_session *session, char *error, size_t error_size);
 void hixgate_close(hixgate_session *session);

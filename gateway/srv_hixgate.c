@@ -38,11 +38,13 @@
 static char *host_config_path = NULL;     /* hixgate.HostConfig */
 static char *library_folder = NULL;       /* hixgate.LibraryFolder */
 static ci_off_t max_body_size = 64 * 1024 * 1024; /* hixgate.MaxBodySize */
+static int module_objects = 4;            /* hixgate.ModuleObjects */
 
 static struct ci_conf_entry conf_table[] = {
     {"HostConfig", &host_config_path, ci_cfg_set_str, "The stand-alone host's configuration file"},
     {"LibraryFolder", &library_folder, ci_cfg_set_str, "Folder of the module and the host framework libraries"},
     {"MaxBodySize", &max_body_size, ci_cfg_size_off, "Largest request body decided; a larger one is refused"},
+    {"ModuleObjects", &module_objects, ci_cfg_set_int, "Module objects per child process (decisions at once)"},
     {NULL, NULL, NULL, NULL}};
 
 /* The service's state in this process. */
@@ -72,7 +74,8 @@ static void open_session(void) {
     ci_thread_mutex_lock(&session_lock);
     if (!session_tried) {
         session_tried = 1;
-        session = hixgate_open(host_config_path ? host_config_path : "", error, sizeof error);
+        session = hixgate_open(host_config_path ? host_config_path : "",
+                               module_objects > 0 ? (unsigned)module_objects : 1u, error, sizeof error);
         if (session) {
             char tag[HIXGATE_TAG_SIZE];
             hixgate_policy_tag(session, tag, sizeof tag);
@@ -227,7 +230,9 @@ static void decide(struct hixgate_request *r, ci_request_t *req) {
         return;
     }
     if (hixgate_answer_refused(r->answer)) {
-        ci_debug_printf(2, "hixgate: refused: %s\n", hixgate_answer_reason(r->answer));
+        const char *client = req->request_header ? ci_headers_value(req->request_header, "X-Client-IP") : NULL;
+        ci_debug_printf(1, "hixgate: refused: %s (client %.64s)\n", hixgate_answer_reason(r->answer),
+                        client ? client : "unknown");
     } else {
         ci_debug_printf(5, "hixgate: %s\n", hixgate_answer_reason(r->answer));
     }

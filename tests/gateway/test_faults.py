@@ -139,6 +139,7 @@ class NoModule(unittest.TestCase):
                 self.assertEqual(self.origin.received(marker), [])
         log = h.read(os.path.join(self.gw.folder, "c-icap-1", "server.log")).decode(errors="replace")
         self.assertIn("the module cannot be loaded, every request is refused", log)
+        self.assertIn("hixgate: refused: the upload control is not loaded (client 127.0.0.1)", log)
 
 
 if __name__ == "__main__":
