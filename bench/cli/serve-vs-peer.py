@@ -137,7 +137,8 @@ def main():
     parser.add_argument("--duration", type=int, default=4)
     parser.add_argument("--sizes", default="1024,1048576,20971520")
     parser.add_argument("--clients", default="1,8,64")
-    parser.add_argument("--budget", type=int, default=256 << 20)
+    parser.add_argument("--budget", type=int, default=1 << 30,
+                        help="serve's --buffer-budget (the peer has no such bound)")
     parser.add_argument("--json", help="also write the figures to this file")
     args = parser.parse_args()
     build = os.path.abspath(args.build)

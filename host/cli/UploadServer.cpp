@@ -184,10 +184,12 @@ private:
     // when the loops go.
     RequestBudget budget_;
     std::atomic<unsigned> connections_{0};
-    asio::io_context io_;
+    // The workers' loops outlive the listener's: an accept still pending when the listener's
+    // loop goes holds a socket of a worker's loop.
     std::vector<std::unique_ptr<asio::io_context>> workers_;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
     std::size_t nextWorker_ = 0;
+    asio::io_context io_;
     asio::ip::tcp::acceptor acceptor_;
     asio::signal_set signals_;
     asio::steady_timer retry_;
