@@ -257,6 +257,31 @@ TEST(MultipartParser, RandomBodiesSplitInvariant) {
     }
 }
 
+// Data dense with the delimiter's own bytes (no line break, so no candidate but the real
+// delimiter lines), for delimiters down to one byte: the search finds each delimiter line
+// at every offset, whole and byte by byte.
+TEST(MultipartParser, ShortAndLongDelimitersInDenseData) {
+    std::mt19937 random(11);
+    for (const std::string& delimiter : {std::string("-"), std::string("--"), std::string("--ab"), kDelim}) {
+        const std::string alphabet = delimiter + "q";
+        for (size_t offset = 0; offset < 3 * delimiter.size() + 8; ++offset) {
+            std::string data1 = "q", data2 = "q";
+            for (size_t k = 0; k < offset + 100; ++k) data1 += alphabet[random() % alphabet.size()];
+            for (size_t k = 0; k < offset + 7; ++k) data2 += alphabet[random() % alphabet.size()];
+            const std::string body = delimiter + "\r\nX: y\r\n\r\n" + data1 + "\r\n" + delimiter + "\r\nX: z\r\n\r\n" +
+                                     data2 + "\r\n" + delimiter + "--";
+            const std::vector<std::string> want = {"B", "FX", "Vy", "H", "D" + data1, "E",
+                                                   "B", "FX", "Vz", "H", "D" + data2, "E", "Z"};
+            const Outcome whole = Feed(delimiter, body, {});
+            ASSERT_TRUE(whole.events == want) << delimiter << " at " << offset << "\n got" << Brief(whole.events);
+            ASSERT_EQ(whole.anomalies, 0u) << delimiter << " at " << offset;
+            std::vector<size_t> everyByte;
+            for (size_t i = 1; i < body.size(); ++i) everyByte.push_back(i);
+            ExpectSame(Feed(delimiter, body, everyByte), whole, delimiter + " byte by byte");
+        }
+    }
+}
+
 // A part whose bytes lie in one run comes as contiguous pieces of that run, look-alike lines
 // and all, so a consumer can record views of the captured buffer.
 TEST(MultipartParser, DataPiecesOfOneRunAreContiguous) {

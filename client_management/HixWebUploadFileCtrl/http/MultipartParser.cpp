@@ -11,6 +11,8 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 // Longest stretch of part data scanned before it is delivered.
 constexpr size_t kDataSlice = 64u << 10;
 constexpr size_t kMaxDelimiter = 64u << 20;
+// One bit for each pair of byte values.
+constexpr size_t kPairTableBytes = 65536 / 8;
 
 // Parser's own flags bits.
 constexpr uint32_t kInPreamble = 0x100;      // no delimiter line yet
@@ -56,17 +58,24 @@ bool IsTokenChar(char ch) {
 // up to the end of the run; kNone otherwise. The delimiter text holds no CR or LF, so a
 // candidate never overlaps another one.
 //
-// A line break with the delimiter text after it spans n + 1 bytes, so it covers exactly one
-// byte of every (n + 1)-th: only those bytes are looked up (independent loads, no chain of
-// shifts), and only where one is a byte of that span are the spans through it compared.
+// A line break with the delimiter text after it spans n + 1 bytes, so it holds both bytes
+// of exactly one pair (j, j + 1) with j of every n-th: only those pairs are looked up in a
+// bit table of the pairs that stand side by side in such a span (independent loads, no
+// chain of shifts, and in bytes of any value almost never a hit), and only where one is
+// are the spans through byte j compared. Every span is reached at the first pair it holds
+// whole, so candidates come in the order of their positions.
 size_t FindCandidate(const MultipartParserState* p, const char* data, size_t from, size_t to, size_t length) {
     const char* const d = p->delimiter;
     const size_t n = p->boundaryLength;
     const size_t span = n + 1;
     const uint32_t* const first = p->first;
     const uint32_t* const next = p->next;
-    for (size_t j = from + n; j < length && j <= to + n; j += span) {
-        for (uint32_t e = first[static_cast<unsigned char>(data[j])]; e != 0;) {
+    const uint8_t* const pairs = p->pairs;
+    const unsigned char* const u = reinterpret_cast<const unsigned char*>(data);
+    for (size_t j = from + n - 1; j + 1 < length && j <= to + n; j += n) {
+        const unsigned pair = (static_cast<unsigned>(u[j]) << 8) | u[j + 1];
+        if ((pairs[pair >> 3] & (1u << (pair & 7))) == 0) continue;
+        for (uint32_t e = first[u[j]]; e != 0;) {
             const size_t m = e - 1;  // offset of byte j in the span
             e = next[m];
             if (j < from + m) continue;
@@ -107,7 +116,8 @@ MultipartParserState* MultipartParserInit(const char* delimiter, const Multipart
     const size_t firstOffset = (nameOffset + kMultipartMaxHeaderName + 7) & ~static_cast<size_t>(7);
     const size_t nextOffset = firstOffset + 256 * sizeof(uint32_t);
     const size_t borderOffset = nextOffset + (length + 1) * sizeof(uint32_t);
-    const size_t size = borderOffset + (length + 1) * sizeof(uint32_t);
+    const size_t pairsOffset = borderOffset + (length + 1) * sizeof(uint32_t);
+    const size_t size = pairsOffset + kPairTableBytes;
     void* memory = std::malloc(size);
     if (!memory) return nullptr;
     std::memset(memory, 0, size);
@@ -124,6 +134,16 @@ MultipartParserState* MultipartParserInit(const char* delimiter, const Multipart
     parser->first = reinterpret_cast<uint32_t*>(base + firstOffset);
     parser->next = reinterpret_cast<uint32_t*>(base + nextOffset);
     parser->border = reinterpret_cast<uint32_t*>(base + borderOffset);
+    parser->pairs = reinterpret_cast<uint8_t*>(base + pairsOffset);
+    // The pairs of adjacent bytes in "line break + delimiter text", for either line break.
+    auto notePair = [parser](unsigned char a, unsigned char b) {
+        const unsigned pair = (static_cast<unsigned>(a) << 8) | b;
+        parser->pairs[pair >> 3] = static_cast<uint8_t>(parser->pairs[pair >> 3] | (1u << (pair & 7)));
+    };
+    notePair(static_cast<unsigned char>(kCR), static_cast<unsigned char>(delimiter[0]));
+    notePair(static_cast<unsigned char>(kLF), static_cast<unsigned char>(delimiter[0]));
+    for (size_t m = 0; m + 1 < length; ++m)
+        notePair(static_cast<unsigned char>(delimiter[m]), static_cast<unsigned char>(delimiter[m + 1]));
     // Offsets in the span "line break + delimiter text" at which each byte value stands,
     // largest first: first[c] is the largest offset + 1 (0: none), next[m] the one below m.
     parser->first[static_cast<unsigned char>(kCR)] = 1;

@@ -100,7 +100,8 @@ constexpr uint32_t kMultipartMaxHeaderName = 128;
 constexpr uint32_t kMultipartMaxHeaderBlock = 64u << 10;
 
 // One allocation: this record, the NUL-terminated delimiter copy, the lookbehind buffer, the
-// header name buffer, and 32-bit search tables of 256 + 2 * (delimiter length + 1) entries.
+// header name buffer, 32-bit search tables of 256 + 2 * (delimiter length + 1) entries and
+// an 8 KiB table of byte pairs.
 struct MultipartParserState {
     void* userData;
     const MultipartParserSettings* settings;
@@ -121,6 +122,7 @@ struct MultipartParserState {
     uint32_t* first;          // 256 entries: where each byte value stands in a delimiter line
     uint32_t* next;           // delimiter length + 1 entries: the next such place
     uint32_t* border;         // delimiter length + 1 entries: the delimiter's borders (preamble search)
+    uint8_t* pairs;           // 65536 bits: the pairs of adjacent bytes of a delimiter line (data search)
 };
 
 // anomalies bits: what the parser met and read past. The owner decides what they mean for
