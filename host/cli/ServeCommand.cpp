@@ -23,7 +23,7 @@ namespace {
 
 // A module object that decided an upload this large is created afresh once it is idle.
 constexpr std::size_t kRecycleIdleBytes = 1u << 20;
-constexpr int kMappedBufferBytes = 1 << 20;
+constexpr int kMappedBufferBytes = 4 << 20;
 constexpr std::chrono::seconds kTidyEvery{1};
 
 std::string HtmlEscape(const std::string& text) {
