@@ -584,8 +584,11 @@ void CHttpParser::KeepFirstHeader(std::string& kept, bool isType) {
         kept = headerValue_;
         return;
     }
+    // Codings repeated are a list to some receivers (Apache joins them: "gzip" twice is
+    // coded twice), one coding to others, or refused (Go, for Transfer-Encoding): any repeat
+    // but identity leaves the reading open.
     const bool differs = isType ? TypeReading(kept) != TypeReading(headerValue_)
-                                : CodingReading(kept) != CodingReading(headerValue_);
+                                : !CodingReading(kept).empty() || !CodingReading(headerValue_).empty();
     if (differs && anomaly_ == UploadAnomaly::None) anomaly_ = UploadAnomaly::HttpConflictingHeaders;
 }
 

@@ -100,8 +100,8 @@ public:
 
 private:
     void ProcessHeader();
-    // A repeated request header: the first is kept; one that reads the body another way is
-    // the anomaly http_conflicting_headers.
+    // A repeated request header: the first is kept; a type that reads the body another way,
+    // or any coding but identity, is the anomaly http_conflicting_headers.
     void KeepFirstHeader(std::string& kept, bool isType);
     // A repeated part header: the first is kept; one that reads the part another way makes
     // the body ambiguous.

@@ -12,8 +12,8 @@ enum class UploadAnomaly {
                            // a delimiter at the start of part data, a part header repeated differently)
     MultipartTruncated,    // a complete request whose multipart body ended inside a part's header
                            // block, or whose nested multipart part ended before its closing delimiter
-    HttpConflictingHeaders,  // a repeated Content-Type, Content-Encoding or Transfer-Encoding
-                             // header that reads the body another way than the first
+    HttpConflictingHeaders,  // a repeated Content-Type that reads the body another way than the
+                             // first, or a repeated Content-Encoding or Transfer-Encoding
     ContentEncodingError,  // a content or transfer coding could not be decoded
     DecodedSizeLimit,      // a coded body reached the decoding limit outside any file
     TooManyFiles,          // more file parts in the buffer than the configured bound

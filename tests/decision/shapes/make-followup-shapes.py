@@ -8,6 +8,7 @@ Run from anywhere; the committed files are what it writes, byte for byte:
     python3 tests/decision/shapes/make-followup-shapes.py
 """
 import base64
+import gzip
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -95,6 +96,13 @@ shape("followup-part-two-types-cleared",
            close()),
       "forbidden", "allowed", "a part typed text/plain, then multipart/mixed: refused as ambiguous",
       anomaly="multipart_ambiguous")
+
+shape("followup-two-content-encodings",
+      with_length("PUT", "/dav/" + NAME, ["Content-Type: application/octet-stream", "Content-Encoding: gzip",
+                                          "Content-Encoding: gzip"],
+                  gzip.compress(gzip.compress(DOC, mtime=0), mtime=0)),
+      "forbidden", "allowed", "a body gzip-coded twice, Content-Encoding: gzip given twice (a list to Apache)",
+      anomaly="http_conflicting_headers")
 
 # A blank between a header name and its colon.
 shape("followup-header-name-blank",
