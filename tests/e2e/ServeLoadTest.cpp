@@ -37,7 +37,7 @@ protected:
         e2e::Run({"mkdir", "-p", kWork});
         e2e::RunResult layout = e2e::Run({"bash", kSource + "/examples/demo/layout.sh", kBin, kWork + "/demo"});
         ASSERT_EQ(layout.exitCode, 0) << layout.out;
-        std::ofstream(kWork + "/three-mib.bin") << std::string(3 << 20, 'T');
+        std::ofstream(kWork + "/five-mib.bin") << std::string(5 << 20, 'T');
     }
 
     // Starts serve with these options (after `ulimit -n` when limit is given).
@@ -173,18 +173,19 @@ TEST_F(ServeLoad, ManyLargeUploadsStayWithinTheBudget) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's own memory is not the server's";
 #endif
-    const long budget = 16 << 20;
-    Start({"--max-request-bytes", std::to_string(4 << 20), "--buffer-budget", std::to_string(budget), "--threads", "4"});
+    const long budget = 24 << 20;
+    Start({"--max-request-bytes", std::to_string(6 << 20), "--buffer-budget", std::to_string(budget), "--threads", "4"});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const long base = Status(server_.Pid(), "VmRSS") * 1024;
     std::vector<std::future<int>> uploads;
     for (int i = 0; i < 24; ++i)
-        uploads.push_back(std::async(std::launch::async, [this] { return Upload(kWork + "/three-mib.bin", 60); }));
+        uploads.push_back(std::async(std::launch::async, [this] { return Upload(kWork + "/five-mib.bin", 60); }));
     // The demo's size limit is 1 MiB: these are forbidden, after their bytes were read.
     for (auto& u : uploads) EXPECT_EQ(u.get(), 403);
     const long peak = Status(server_.Pid(), "VmHWM") * 1024;
-    // The budget, and what the four idle module objects keep of their last upload.
-    EXPECT_LT(peak - base, budget + 4 * (6 << 20)) << "peak " << peak << ", base " << base;
+    // The budget, and what the four module objects keep of their last upload (twice its
+    // size); 24 uploads held at once would be 120 MiB, and more while their buffers grow.
+    EXPECT_LT(peak - base, budget + 4 * (10 << 20)) << "peak " << peak << ", base " << base;
 }
 
 }  // namespace
