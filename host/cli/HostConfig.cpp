@@ -197,6 +197,11 @@ bool HostConfig::Load(const std::string& file, std::string& error) {
     popupFile = StringMember(doc, "files", "popup");
     programFolder = StringMember(doc, "folders", "program");
     logSettingsFolder = StringMember(doc, "folders", "logSettings");
+    auto signature = doc.FindMember("signature");
+    if (signature != doc.MemberEnd() && signature->value.IsObject()) {
+        auto waived = signature->value.FindMember("waived");
+        signatureWaived = waived != signature->value.MemberEnd() && waived->value.IsBool() && waived->value.GetBool();
+    }
     auto settings = doc.FindMember("settings");
     if (settings != doc.MemberEnd() && settings->value.IsObject()) {
         auto section = settings->value.FindMember("client_management");

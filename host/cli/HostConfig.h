@@ -15,6 +15,7 @@ struct HostConfig {
     std::string popupFile;     // "files" / "popup"
     std::string programFolder; // "folders" / "program"
     std::string logSettingsFolder; // "folders" / "logSettings"
+    bool signatureWaived = false;  // "signature" / "waived"
     std::string message;       // settings "client_management" / "net_protection.web_upload.message"
 
     // Reads and checks the file; false with a one-line reason: a file that is not a regular

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/sysmacros.h>
+
+#include <fstream>
+#include <sstream>
+#endif
+
 #include "DecisionLog.h"
 #include "RecordTail.h"
 #include "framework/common/FrameworkNames.h"
@@ -35,6 +42,51 @@ void HIX_C_CALL CaptureSink(void* context, const char* kind, const char* text, u
 }
 
 }  // namespace
+
+#if defined(__linux__)
+namespace {
+
+// Every content engine mapped into the process is a file the verifier accepted: Linux cannot
+// keep a checked file from being replaced before the module loads it, so the host looks at
+// what was loaded (device and inode of each mapping, from /proc/self/maps).
+bool EnginesAreTheCheckedFiles(const hixhost::HostEnvironment& environment, std::string& error) {
+    using AcceptedFn = int32_t (*)(uint64_t*, int32_t);
+    auto accepted = reinterpret_cast<AcceptedFn>(environment.LibraryExport(hixfw::kTrustFile, hixfw::kAcceptedFilesExport));
+    std::vector<uint64_t> pairs(128);
+    int32_t n = accepted ? accepted(pairs.data(), 64) : 0;
+    if (n > 64) n = 64;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    const std::string engine = "/dlp/x86/Kestrum.dll";
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode;
+        std::getline(fields, path);
+        std::size_t start = path.find_first_not_of(' ');
+        path = start == std::string::npos ? std::string() : path.substr(start);
+        const std::string deleted = " (deleted)";
+        if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+            path.erase(path.size() - deleted.size());
+        if (path.size() < engine.size() || path.compare(path.size() - engine.size(), engine.size(), engine) != 0) continue;
+        std::size_t colon = device.find(':');
+        if (colon == std::string::npos) continue;
+        const uint64_t dev = makedev(std::strtoul(device.substr(0, colon).c_str(), nullptr, 16),
+                                     std::strtoul(device.substr(colon + 1).c_str(), nullptr, 16));
+        const uint64_t ino = std::strtoull(inode.c_str(), nullptr, 10);
+        bool checked = false;
+        for (int32_t i = 0; i < n && !checked; ++i) checked = pairs[2 * i] == dev && pairs[2 * i + 1] == ino;
+        if (!checked) {
+            error = "the content engine " + path +
+                    " is not the file whose signature was checked: it was replaced between the check and the load";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+#endif
 
 HostSession::HostSession() = default;
 HostSession::~HostSession() { Close(); }
@@ -87,6 +139,12 @@ bool HostSession::Open(const std::string& configPath, std::string& error, const 
         idle_.push_back(module.get());
         modules_.push_back(std::move(module));
     }
+#if defined(__linux__)
+    if (!config_.signatureWaived && !EnginesAreTheCheckedFiles(*environment_, error)) {
+        Close();
+        return false;
+    }
+#endif
     return true;
 }
 

@@ -75,6 +75,20 @@ grep -q $'\033' "$work/out" && fail "decide printed an escape character"
 [ "$(wc -l < "$work/out")" = 2 ] || fail "report printed $(wc -l < "$work/out") lines: $(cat -v "$work/out")"
 grep -q $'\033' "$work/out" && fail "report printed an escape character"
 
+# Another library put in the place of the engine between its check and its load (the
+# framework's test hook renames it right after the check): the command refuses to go on.
+engine=$work/demo/agent/dlp/x86/Kestrum.dll
+cp "$engine" "$work/engine.saved"
+cp "$engine" "$work/other.dll" && printf 'not the pinned engine' >> "$work/other.dll"
+python3 - "$cfg" "$work/swap.json" "$work/other.dll" <<'PY'
+import json, sys
+c = json.load(open(sys.argv[1]))
+c["signature"]["replaceAfterCheck"] = sys.argv[3]
+json.dump(c, open(sys.argv[2], "w"))
+PY
+expect 1 'Kestrum.dll is not the file whose signature was checked' -- "$host" --config "$work/swap.json" decide "$req"
+cp "$work/engine.saved" "$engine"
+
 # Every subcommand answers --help with its usage.
 for sub in decide serve fingerprint report capture; do
   "$host" "$sub" --help | head -1 | grep -q "^usage: webupload-host .*$sub" || fail "$sub --help"

@@ -95,6 +95,7 @@ bool FrameworkConfig::Parse(const char* jsonText, FrameworkConfig& out, std::str
     }
     if (const rapidjson::Value* v = Member(root, "signature")) {
         ReadBool(*v, "waived", c.signatureWaived);
+        ReadString(*v, "replaceAfterCheck", c.replaceAfterCheck);
         const rapidjson::Value* pins = Member(*v, "pinnedSha256");
         if (pins && pins->IsArray()) {
             for (const auto& pin : pins->GetArray())

@@ -44,6 +44,7 @@ struct FrameworkConfig {
     // "signature"
     bool signatureWaived = false;
     std::vector<std::string> pinnedSha256;  // lower-case hexadecimal
+    std::string replaceAfterCheck;           // tests: renamed over an accepted file
     // The whole configuration document ("settings" is read from it by "talvex.ext").
     std::shared_ptr<const rapidjson::Document> document;
 

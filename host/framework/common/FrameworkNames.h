@@ -26,5 +26,8 @@ constexpr const char* kRelayFile = "module.relay.dll";
 constexpr const char* kConfigureExport = "HixHostConfigure";
 constexpr const char* kLiveObjectsExport = "HixHostLiveObjects";
 constexpr const char* kCaptureThreadExport = "HixHostCaptureThread";
+// module.tervo.dll on Linux: int32_t HixHostAcceptedFiles(uint64_t* pairs, int32_t capacity)
+// -> the device and inode of every file its verifier accepted (SignatureVerifier.h).
+constexpr const char* kAcceptedFilesExport = "HixHostAcceptedFiles";
 
 }  // namespace hixfw

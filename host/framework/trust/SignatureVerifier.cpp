@@ -8,6 +8,18 @@
 
 #include <map>
 #include <mutex>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "framework/common/CodePageConverter.h"
 #endif
 
 #include "framework/common/ConfigStore.h"
@@ -15,6 +27,53 @@
 #include "framework/common/Sha256.h"
 
 namespace hixfw {
+
+#if !defined(_WIN32)
+namespace {
+
+// The files accepted so far, by device and inode: the host checks that the files loaded
+// are these (Linux cannot keep a checked file from being replaced before it is loaded).
+class AcceptedFiles {
+public:
+    void Add(uint64_t device, uint64_t inode) {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& f : files_)
+            if (f.first == device && f.second == inode) return;
+        if (files_.size() < 64) files_.emplace_back(device, inode);
+    }
+    int32_t Copy(uint64_t* pairs, int32_t capacity) {
+        std::lock_guard<std::mutex> guard(lock_);
+        int32_t n = 0;
+        for (const auto& f : files_) {
+            if (pairs && n < capacity) {
+                pairs[2 * n] = f.first;
+                pairs[2 * n + 1] = f.second;
+            }
+            ++n;
+        }
+        return n;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::pair<uint64_t, uint64_t>> files_;
+};
+
+AcceptedFiles& Accepted() {
+    static AcceptedFiles files;
+    return files;
+}
+
+}  // namespace
+
+extern "C" HIX_DLL_EXPORT int32_t HIX_C_CALL HixHostAcceptedFiles(uint64_t* pairs, int32_t capacity) {
+    try {
+        return Accepted().Copy(pairs, capacity);
+    } catch (...) {
+        return 0;
+    }
+}
+#endif
 
 #if defined(_WIN32)
 namespace {
@@ -66,10 +125,34 @@ bool HIX_ROF_CALL SignatureVerifier::VerifyFile(const wchar_t* path) {
         slot = handle;
         return true;
 #else
-        if (!RecordFile::ReadWide(path, bytes)) return false;
-        std::string digest = Sha256::HexOf(bytes);
+        // The bytes checked and the file's identity come from one descriptor.
+        if (!path || !*path) return false;
+        std::wstring wide(path);
+        for (wchar_t& c : wide)
+            if (c == L'\\') c = L'/';
+        const std::string utf8 = CodePageConverter::WideToUtf8(wide);
+        int fd = open(utf8.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        char chunk[65536];
+        ssize_t n;
+        while (ok && (n = read(fd, chunk, sizeof chunk)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+                break;
+            }
+            bytes.append(chunk, static_cast<std::size_t>(n));
+        }
+        close(fd);
         const auto& pins = config->pinnedSha256;
-        return std::find(pins.begin(), pins.end(), digest) != pins.end();
+        if (!ok || std::find(pins.begin(), pins.end(), Sha256::HexOf(bytes)) == pins.end()) return false;
+        Accepted().Add(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+        // Test hook: another file put in the place of the one just accepted, as a process
+        // racing the check would.
+        if (!config->replaceAfterCheck.empty()) std::rename(config->replaceAfterCheck.c_str(), utf8.c_str());
+        return true;
 #endif
     } catch (...) {
         return false;
