@@ -18,6 +18,9 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <unistd.h>
+#include <climits>
+#include <cstdlib>
 #endif
 
 extern "C" HIX_DLL_EXPORT int32_t HIX_C_CALL GetSendCount(int32_t, int32_t, const char* digest1, int32_t length1,
@@ -50,13 +53,32 @@ FILE* OpenExisting(const PathText& path) { return _wfopen(path.c_str(), L"r+b");
 using PathText = std::string;
 #define KESTRUM_TEXT(s) s
 
-PathText LibraryFolder() {
+// The folder of the library's own file. A library loaded through the name of an open
+// descriptor (/proc/self/fd/N, as the module loads the file it checked) is known by that
+// name only while the descriptor is open, so the folder is resolved while it is loaded.
+PathText ResolveLibraryFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&GetSendCount), &info) == 0 || !info.dli_fname) return PathText();
-    PathText path(info.dli_fname);
+    char real[PATH_MAX];
+    PathText path(realpath(info.dli_fname, real) ? real : info.dli_fname);
+    if (path.compare(0, 14, "/proc/self/fd/") == 0) {
+        // The descriptor's file has lost its name (another file was renamed over it): the
+        // kernel still tells the name it had, followed by " (deleted)".
+        const ssize_t n = readlink(info.dli_fname, real, sizeof real - 1);
+        if (n > 0) {
+            path.assign(real, static_cast<size_t>(n));
+            const PathText deleted = " (deleted)";
+            if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+                path.resize(path.size() - deleted.size());
+        }
+    }
     size_t slash = path.find_last_of('/');
     return slash == PathText::npos ? PathText("./") : path.substr(0, slash + 1);
 }
+
+const PathText kLibraryFolder = ResolveLibraryFolder();
+
+PathText LibraryFolder() { return kLibraryFolder; }
 
 FILE* OpenExisting(const PathText& path) { return std::fopen(path.c_str(), "r+b"); }
 #endif

@@ -76,7 +76,8 @@ grep -q $'\033' "$work/out" && fail "decide printed an escape character"
 grep -q $'\033' "$work/out" && fail "report printed an escape character"
 
 # Another library put in the place of the engine between its check and its load (the
-# framework's test hook renames it right after the check): the command refuses to go on.
+# framework's test hook renames it right after the check): the module loads the file it
+# held open and checked, so the command goes on with the pinned engine.
 engine=$work/demo/agent/dlp/x86/Kestrum.dll
 cp "$engine" "$work/engine.saved"
 cp "$engine" "$work/other.dll" && printf 'not the pinned engine' >> "$work/other.dll"
@@ -86,7 +87,9 @@ c = json.load(open(sys.argv[1]))
 c["signature"]["replaceAfterCheck"] = sys.argv[3]
 json.dump(c, open(sys.argv[2], "w"))
 PY
-expect 1 'Kestrum.dll is not the file whose signature was checked' -- "$host" --config "$work/swap.json" decide "$req"
+expect 0 '' -- "$host" --config "$work/swap.json" decide "$req"
+grep -q 'is not the file whose signature was checked' "$work/err" && fail "the engine loaded is not the one checked"
+grep -Eq '^02-sensitive.http +forbidden .*sentCount_1K:0' "$work/out" || fail "the checked engine did not decide: $(cat "$work/out")"
 cp "$work/engine.saved" "$engine"
 
 # Every subcommand answers --help with its usage.

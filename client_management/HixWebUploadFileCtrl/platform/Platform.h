@@ -57,6 +57,19 @@ uint32_t GetPrivateProfileString(const wchar_t* section, const wchar_t* key, con
 
 constexpr size_t kMaxPath = 260;
 
+// A file held open from its signature check to its load, so that the file checked is the
+// file loaded. Windows: CreateFileW without write or delete sharing, so that nobody can
+// change, replace or rename it meanwhile; `path` is its own path. Linux: `path` names the
+// open descriptor (/proc/self/fd/N), which keeps naming the same file whatever is renamed
+// over its name.
+struct HeldFile {
+    intptr_t handle;
+    wchar_t path[kMaxPath];
+};
+// False, and nothing held, when the file cannot be opened or is not a regular file.
+bool HoldFile(const wchar_t* path, HeldFile& held);
+void ReleaseHeldFile(HeldFile& held);
+
 // SHGetSpecialFolderPathW(CSIDL_COMMON_APPDATA, create) into out[kMaxPath]; false and an
 // empty text when it is not available.
 bool GetCommonAppDataFolder(wchar_t* out, bool create);

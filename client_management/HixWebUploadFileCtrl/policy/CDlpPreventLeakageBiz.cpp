@@ -65,12 +65,19 @@ void CDlpPreventLeakageBiz::Init() {
     wchar_t path[hix::platform::kMaxPath] = {};
     hix::platform::PathCombine(path, folder.c_str(), NSFRAMEWORK::kEngineRelativePath);
 
-    bool accepted = MayLoad(path);
+    // The file checked is the file loaded: it is held open from the check to the load, so
+    // that no other library can be put in its place meanwhile, and checked and loaded
+    // through the name of the open file where the system has one.
+    struct Held {
+        hix::platform::HeldFile file;
+        ~Held() { hix::platform::ReleaseHeldFile(file); }
+    } held;
+    const bool accepted = hix::platform::HoldFile(path, held.file) && MayLoad(held.file.path);
     HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::Init", L"CheckSign is:%s, dllpath:%s",
             accepted ? L"success" : L"fail", path);
     if (!accepted) return;
 
-    engineModule_ = hix::platform::LoadLibraryFile(path);
+    engineModule_ = hix::platform::LoadLibraryFile(held.file.path);
     if (!engineModule_) return;
     sendCountEntry_ = reinterpret_cast<NSFRAMEWORK::GetSendCountFn>(
         hix::platform::FindExport(engineModule_, NSFRAMEWORK::kGetSendCountExport));

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -151,7 +153,13 @@ bool HIX_ROF_CALL SignatureVerifier::VerifyFile(const wchar_t* path) {
         Accepted().Add(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
         // Test hook: another file put in the place of the one just accepted, as a process
         // racing the check would.
-        if (!config->replaceAfterCheck.empty()) std::rename(config->replaceAfterCheck.c_str(), utf8.c_str());
+        if (!config->replaceAfterCheck.empty()) {
+            // The name the file goes by in its folder, also when it was checked through the
+            // name of a descriptor (/proc/self/fd/N).
+            char real[PATH_MAX];
+            const std::string target = realpath(utf8.c_str(), real) ? std::string(real) : utf8;
+            std::rename(config->replaceAfterCheck.c_str(), target.c_str());
+        }
         return true;
 #endif
     } catch (...) {

@@ -630,6 +630,35 @@ void FreeLibraryHandle(LibraryHandle library) {
     if (library) dlclose(library);
 }
 
+bool HoldFile(const wchar_t* path, HeldFile& held) {
+    held.handle = -1;
+    held.path[0] = L'\0';
+    if (!path || !*path) {
+        SetLastErrorCode(kErrorInvalidParameter);
+        return false;
+    }
+    const int fd = open(ToSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastErrorCode(2);  // ERROR_FILE_NOT_FOUND
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        SetLastErrorCode(2);
+        return false;
+    }
+    std::swprintf(held.path, kMaxPath, L"/proc/self/fd/%d", fd);
+    held.handle = fd;
+    return true;
+}
+
+void ReleaseHeldFile(HeldFile& held) {
+    if (held.handle >= 0) close(static_cast<int>(held.handle));
+    held.handle = -1;
+    held.path[0] = L'\0';
+}
+
 void* FindExport(LibraryHandle library, const char* name) {
     if (!library || !name) return nullptr;
     void* symbol = dlsym(library, name);

@@ -38,6 +38,33 @@ void FreeLibraryHandle(LibraryHandle library) {
     if (library) FreeLibrary(reinterpret_cast<HMODULE>(library));
 }
 
+bool HoldFile(const wchar_t* path, HeldFile& held) {
+    held.handle = -1;
+    held.path[0] = L'\0';
+    if (!path || !*path || std::wcslen(path) >= kMaxPath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    // Read sharing only: the loader may map it, nobody may write, replace or rename it.
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    held.handle = reinterpret_cast<intptr_t>(file);
+    std::wmemcpy(held.path, path, std::wcslen(path) + 1);
+    return true;
+}
+
+void ReleaseHeldFile(HeldFile& held) {
+    if (held.handle != -1) CloseHandle(reinterpret_cast<HANDLE>(held.handle));
+    held.handle = -1;
+    held.path[0] = L'\0';
+}
+
 void* FindExport(LibraryHandle library, const char* name) {
     if (!library || !name) return nullptr;
     return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(library), name));
