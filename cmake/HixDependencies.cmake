@@ -1,7 +1,5 @@
 # Dependencies, all Debian's: hix::http_parser, hix::zlib, hix::rapidjson, hix::gtest. The rapidjson choice is made here and nowhere else: Debian 12
 # ships 1.1.0 (no MemberReserve / MemberCapacity).
-set(HIX_RAPIDJSON_VERSION "1.1.0")
-
 if(NOT WIN32)
   find_path(HIX_HTTP_PARSER_INCLUDE http_parser.h REQUIRED)
   find_library(HIX_HTTP_PARSER_LIB http_parser REQUIRED)

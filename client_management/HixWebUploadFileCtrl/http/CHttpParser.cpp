@@ -246,7 +246,6 @@ void CHttpParser::Reset() {
     headerValue_.clear();
     contentType_.clear();
     boundary_.clear();
-    contentLength_ = 0;
     isMultipart_ = isOctetStream_ = isTextXml_ = isFormUrlEncoded_ = false;
     isWebmailHost_ = false;
     isRawFile_ = false;
@@ -289,7 +288,6 @@ int CHttpParser::OnPartHeaderField(MultipartParserState* parser, const char* dat
         headerField_.assign(data, length);
     }
     partFieldContinues_ = (parser->flags & kMultipartPieceContinues) != 0;
-    if (handler_) handler_->OnRawHeaderField(data, length);
     return 0;
 }
 
@@ -300,7 +298,6 @@ int CHttpParser::OnPartHeaderValue(MultipartParserState* parser, const char* dat
         headerValue_.assign(data, length);
     }
     partValueContinues_ = (parser->flags & kMultipartPieceContinues) != 0;
-    if (handler_) handler_->OnRawHeaderValue(data, length);
     if (partValueContinues_) return 0;  // the rest of the value comes with the next run
     if (EqualsNoCase(headerField_, "Content-Disposition")) {
         // Receivers read a part's first disposition; a later one never takes a file name away.
@@ -538,7 +535,6 @@ int CHttpParser::OnHeaderField(http_parser*, const char* data, size_t length) {
     }
     headerField_.append(data, length);
     lastWasField_ = true;
-    if (handler_) handler_->OnRawHeaderField(data, length);
     return 0;
 }
 
@@ -546,7 +542,6 @@ int CHttpParser::OnHeaderValue(http_parser*, const char* data, size_t length) {
     if (lastWasField_) headerValue_.clear();
     headerValue_.append(data, length);
     lastWasField_ = false;
-    if (handler_) handler_->OnRawHeaderValue(data, length);
     return 0;
 }
 
@@ -610,8 +605,6 @@ void CHttpParser::ProcessHeader() {
         KeepFirstHeader(contentEncoding_, false);
     } else if (EqualsNoCase(headerField_, "Transfer-Encoding")) {
         KeepFirstHeader(transferEncoding_, false);
-    } else if (EqualsNoCase(headerField_, "Content-Length")) {
-        contentLength_ = static_cast<int32_t>(std::atoi(headerValue_.c_str()));
     } else if (EqualsNoCase(headerField_, "Mail-Upload-name")) {
         if (handler_) handler_->OnFileName(headerValue_);
     }

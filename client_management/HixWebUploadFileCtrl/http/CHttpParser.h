@@ -71,9 +71,6 @@ public:
     const std::string& Url() const { return url_; }
     // The request target as sent (not decoded).
     const std::string& RawUrl() const { return rawUrl_; }
-    const std::string& ContentType() const { return contentType_; }
-    const std::string& Boundary() const { return boundary_; }
-    int32_t ContentLength() const { return contentLength_; }
     bool IsMultipart() const { return isMultipart_; }
     bool IsOctetStream() const { return isOctetStream_; }
     // A body of a file media type (POST) or of any media type but text and forms (PUT,
@@ -86,9 +83,6 @@ public:
     // Memory ran out (or another failure) inside a callback; nothing more was collected.
     bool Failed() const { return failed_; }
     void SetFailed() { failed_ = true; }
-    bool IsTextXml() const { return isTextXml_; }
-    bool IsFormUrlEncoded() const { return isFormUrlEncoded_; }
-    bool IsWebmailHost() const { return isWebmailHost_; }
     unsigned Method() const { return httpState_.method; }
     // True when the multipart parser refused a byte of this request's body.
     bool MultipartStopped() const { return multipartStopped_; }
@@ -127,7 +121,6 @@ private:
     std::string headerField_;
     std::string headerValue_;
     std::string contentType_;
-    int32_t contentLength_ = 0;
     std::string boundary_;
     bool isMultipart_ = false;
     bool isOctetStream_ = false;

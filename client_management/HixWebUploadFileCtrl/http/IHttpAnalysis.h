@@ -27,9 +27,6 @@ public:
     virtual int OnFilePartEnd() = 0;
     // A file name was announced (part header or "Mail-Upload-name" request header).
     virtual int OnFileName(const std::string& name) = 0;
-    // Every header name and value piece, HTTP or part header, as delivered.
-    virtual int OnRawHeaderField(const char* data, size_t length) = 0;
-    virtual int OnRawHeaderValue(const char* data, size_t length) = 0;
     // The request's message is complete: the body segments delivered since the request
     // began belong to one body.
     virtual int OnMessageEnd() = 0;

@@ -21,7 +21,6 @@ constexpr uint32_t kPartOpen = 0x400;        // part data begin was sent; part d
 constexpr uint32_t kValuePending = 0x800;    // a header value's last piece is due (the next line may continue it)
 constexpr uint32_t kLineSkipped = 0x1000;    // the last header line was not a header
 constexpr uint32_t kDelimiterTaken = 0x4000; // long padding: the delimiter was taken, its line must still end
-constexpr uint32_t kPieceFlags = kMultipartLastByte | kMultipartPieceContinues;
 // Kinds of line break (2 bits): none, CR LF, LF, CR. The kind that ended the first delimiter
 // line is kept at kBodyBreakShift, the kind before the delimiter being matched at
 // kCandidateBreakShift.
@@ -198,9 +197,8 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
     size_t nameStart = 0;
 
     auto setFlags = [&](bool continues) {
-        p->flags &= ~kPieceFlags;
+        p->flags &= ~kMultipartPieceContinues;
         if (continues) p->flags |= kMultipartPieceContinues;
-        if (i + 1 >= length) p->flags |= kMultipartLastByte;
     };
     auto emit = [&](MultipartDataCallback callback, const char* at, size_t n, bool continues) -> bool {
         if (!callback) return true;

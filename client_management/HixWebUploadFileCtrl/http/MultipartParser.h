@@ -84,7 +84,6 @@ enum MultipartStateCode : uint8_t {
 };
 
 // flags bits.
-constexpr uint32_t kMultipartLastByte = 0x1;  // set during a callback made at the last byte of a run
 // Set while a header value or data callback delivers a piece that is not the last of its
 // value or data stretch.
 constexpr uint32_t kMultipartPieceContinues = 0x2;

@@ -85,15 +85,5 @@ bool CModuleLog::WriteLogLine(int32_t level, const wchar_t* format, va_list args
     return written;
 }
 
-void CModuleLog::WriteStreamText(int32_t level, const std::wstring& text) {
-    if (CLogSettings::Instance().LogToDebugger()) {
-        const std::wstring line = std::wstring(kDebuggerPrefix) + L" " + text;
-        platform::OutputDebugText(line.c_str());
-        return;
-    }
-    const LogBinding& binding = LogServiceBinding();
-    if (binding.service) binding.service->WriteLine(text.c_str(), level);
-}
-
 }  // namespace log
 }  // namespace hix

@@ -8,7 +8,6 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <string>
 
 #include "hixsdk/HixFramework.h"
 
@@ -20,8 +19,6 @@ public:
     // Formats one line (format and args in the wide printf dialect) and hands it to the
     // sink. True when the line was below the threshold or was taken by a sink.
     static bool WriteLogLine(int32_t level, const wchar_t* format, va_list args);
-    // Text a statement's stream collected, written as-is at level.
-    static void WriteStreamText(int32_t level, const std::wstring& text);
 
 private:
     struct LogBinding {

@@ -8,7 +8,6 @@
 
 #include "log/CLogSettings.h"
 #include "log/CModuleLog.h"
-#include "log/CSmartStream.h"
 #include "platform/Platform.h"
 
 namespace hix {
@@ -31,7 +30,7 @@ void Statement(int level, int line, const wchar_t* function, const wchar_t* form
     const int errorNumber = errno;
     const uint32_t lastError = platform::GetLastErrorCode();
     try {
-        // A line below the threshold writes nothing and its stream holds nothing, so it is
+        // A line below the threshold writes nothing, so it is
         // dropped before any buffer is taken or formatted: every request passes the level-25
         // entry line.
         CLogSettings& settings = CLogSettings::Instance();
@@ -43,13 +42,10 @@ void Statement(int level, int line, const wchar_t* function, const wchar_t* form
         // formatting, with the statement's arguments.
         FormatStatementHead(buffer.get(), L"line:%d %s: %s LastError=%d errno=%d", line, function ? function : L"",
                             format ? format : L"", static_cast<int>(lastError), errorNumber);
-        {
-            Base::CSmartStream stream(level);
-            va_list args;
-            va_start(args, format);
-            CModuleLog::WriteLogLine(level, buffer.get(), args);
-            va_end(args);
-        }
+        va_list args;
+        va_start(args, format);
+        CModuleLog::WriteLogLine(level, buffer.get(), args);
+        va_end(args);
     } catch (...) {
         // A failing statement never reaches its caller.
     }
