@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "digest/Md5.h"
 #include "hixhost/HostEnvironment.h"
 #include "hixsdk/HixModuleKit.h"
-#include "http/Md5.h"
 
 namespace fs = std::filesystem;
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "digest/Md5.h"
 #include "http/IByteSink.h"
 #include "http/IStreamDecoder.h"
-#include "http/Md5.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "digest/Md5.h"
 #include "http/CHttpWebUploadParser.h"
-#include "http/Md5.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "http/Md5.h"
+#include "digest/Md5.h"
 
 namespace kestrum {
 

@@ -8,8 +8,8 @@
 
 #include "FeedbackHost.h"
 #include "feedback/CWebUploadReport.h"
-#include "http/StringUtil.h"
 #include "json/CHixJSONRead.h"
+#include "util/StringUtil.h"
 
 namespace {
 

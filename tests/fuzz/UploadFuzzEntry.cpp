@@ -9,10 +9,10 @@
 #include "http/ContentDisposition.h"
 #include "http/IStreamDecoder.h"
 #include "http/MultipartParser.h"
-#include "http/StringUtil.h"
-#include "http/UploadSettings.h"
 #include "json/internal/JsonLookup.h"
 #include "policy/CWebUploadBiz.h"
+#include "settings/UploadSettings.h"
+#include "util/StringUtil.h"
 
 namespace {
 

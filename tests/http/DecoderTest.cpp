@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "digest/Md5.h"
 #include "http/CDecoderOutput.h"
 #include "http/IByteSink.h"
 #include "http/IStreamDecoder.h"
-#include "http/Md5.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "HttpTestSupport.h"
+#include "digest/Md5.h"
 #include "http/FileBytes.h"
-#include "http/Md5.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "http/ContentDisposition.h"
-#include "http/StringUtil.h"
+#include "util/StringUtil.h"
 
 namespace {
 

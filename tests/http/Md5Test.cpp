@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-#include "http/Md5.h"
+#include "digest/Md5.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "http/StringTokenizer.h"
-#include "http/StringUtil.h"
+#include "util/StringTokenizer.h"
+#include "util/StringUtil.h"
 
 namespace {
 

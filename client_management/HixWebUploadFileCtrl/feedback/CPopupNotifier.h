@@ -4,7 +4,7 @@
 #include <string>
 
 #include "hixsdk/HixFramework.h"
-#include "module/HostServices.h"
+#include "hostaccess/HostServices.h"
 
 // The pop-up component: describes a window in JSON and hands it to the host's pop-up
 // manager ("module.notifier"); the user's clicks come back to a CActionReciver.

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "module/HostServices.h"
+#include "hostaccess/HostServices.h"
 
 using NSFRAMEWORK::IReportChannel;
 using NSFRAMEWORK::ReportResult;

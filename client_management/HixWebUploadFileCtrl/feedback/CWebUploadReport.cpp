@@ -4,10 +4,10 @@
 #include <ctime>
 
 #include "feedback/CReportChannelBinding.h"
-#include "http/StringUtil.h"
 #include "json/CHixJsonArray.h"
 #include "json/CHixJsonWrite.h"
 #include "log/ModuleLog.h"
+#include "util/StringUtil.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "http/CLenientRequestHead.h"
 #include "http/ContentDisposition.h"
 #include "http/HeaderParameters.h"
-#include "http/StringUtil.h"
+#include "util/StringUtil.h"
 
 namespace {
 

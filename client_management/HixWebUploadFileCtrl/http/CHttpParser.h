@@ -17,7 +17,7 @@
 #include "http/HeaderParameters.h"
 #include "http/IHttpAnalysis.h"
 #include "http/UploadAnomaly.h"
-#include "http/UploadSettings.h"
+#include "settings/UploadSettings.h"
 
 class CHttpParser : public CMultipartParser {
 public:

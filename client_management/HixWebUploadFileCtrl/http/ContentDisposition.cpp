@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "http/HeaderParameters.h"
-#include "http/StringUtil.h"
+#include "util/StringUtil.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "http/Md5.h"
+#include "digest/Md5.h"
 
 namespace {
 

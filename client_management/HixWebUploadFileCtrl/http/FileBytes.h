@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "http/Md5.h"
+#include "digest/Md5.h"
 
 struct ByteSpan {
     const char* data;

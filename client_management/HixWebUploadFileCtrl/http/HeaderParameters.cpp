@@ -1,6 +1,6 @@
 #include "http/HeaderParameters.h"
 
-#include "http/StringUtil.h"
+#include "util/StringUtil.h"
 
 namespace {
 

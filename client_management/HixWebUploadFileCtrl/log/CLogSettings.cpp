@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "module/HostServices.h"
+#include "hostaccess/HostServices.h"
 #include "platform/Platform.h"
 
 namespace hix {

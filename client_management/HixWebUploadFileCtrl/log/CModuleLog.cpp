@@ -2,8 +2,8 @@
 
 #include <cwchar>
 
+#include "hostaccess/HostServices.h"
 #include "log/CLogSettings.h"
-#include "module/HostServices.h"
 #include "platform/Platform.h"
 
 namespace hix {

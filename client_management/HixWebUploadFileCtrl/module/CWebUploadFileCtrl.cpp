@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "hostaccess/HostServices.h"
 #include "log/ModuleLog.h"
-#include "module/HostServices.h"
 #include "policy/WebUploadPolicy.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <mutex>
 
-#include "http/Md5.h"
-#include "http/StringUtil.h"
+#include "digest/Md5.h"
+#include "hostaccess/HostServices.h"
 #include "log/ModuleLog.h"
-#include "module/HostServices.h"
+#include "util/StringUtil.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <utility>
 
+#include "hostaccess/HostServices.h"
+#include "hostaccess/SimpleString.h"
 #include "json/CHixJsonSubRead.h"
 #include "json/HixJsonTypes.h"
 #include "json/internal/JsonLookup.h"
 #include "log/ModuleLog.h"
-#include "module/HostServices.h"
-#include "module/SimpleString.h"
 #include "platform/Platform.h"
 
 using hix::host::Cp936ToWide;

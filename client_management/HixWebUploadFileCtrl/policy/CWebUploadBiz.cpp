@@ -6,12 +6,12 @@
 #include <string>
 
 #include "feedback/CWebUploadReport.h"
-#include "http/StringUtil.h"
-#include "http/WebmailHosts.h"
+#include "hostaccess/HostServices.h"
 #include "log/ModuleLog.h"
-#include "module/HostServices.h"
-#include "policy/CDebugCapture.h"
 #include "platform/Platform.h"
+#include "policy/CDebugCapture.h"
+#include "settings/WebmailHosts.h"
+#include "util/StringUtil.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "http/CHttpWebUploadParser.h"
 #include "http/UploadFile.h"
 #include "http/UploadRequest.h"
-#include "http/UploadSettings.h"
 #include "policy/CDlpPreventLeakageBiz.h"
 #include "policy/WebUploadPolicy.h"
+#include "settings/UploadSettings.h"
 
 // Turns one captured HTTP request into a verdict: parses it, captures it for diagnosis
 // when the settings file asks, decides file by file (large-file rule, white list, content

@@ -1,9 +1,9 @@
-#include "http/WebmailHosts.h"
+#include "settings/WebmailHosts.h"
 
 #include <iterator>
 
-#include "http/StringUtil.h"
 #include "platform/Platform.h"
+#include "util/StringUtil.h"
 
 const char* const kDefaultWebmailHosts[3] = {"mail.qq.com", "ftn.qq.com", "upload.mail.qq.com"};
 

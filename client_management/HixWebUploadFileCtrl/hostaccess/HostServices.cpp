@@ -1,10 +1,10 @@
-#include "module/HostServices.h"
+#include "hostaccess/HostServices.h"
 
 #include <climits>
 #include <vector>
 
+#include "hostaccess/CHostFramework.h"
 #include "log/ModuleLog.h"
-#include "module/CHostFramework.h"
 #include "platform/Platform.h"
 
 namespace hix {

@@ -1,4 +1,4 @@
-#include "http/StringTokenizer.h"
+#include "util/StringTokenizer.h"
 
 StringTokenizer::StringTokenizer(const std::string& text) : text_(text) {}
 

@@ -1,4 +1,4 @@
-#include "module/CHostFramework.h"
+#include "hostaccess/CHostFramework.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
-#include "http/UploadSettings.h"
+#include "settings/UploadSettings.h"
 
-#include "http/StringUtil.h"
 #include "platform/Platform.h"
+#include "util/StringUtil.h"
 
 const char kDefaultFileMediaTypes[] =
     "application/octet-stream,application/offset+octet-stream,application/pdf,application/zip,"

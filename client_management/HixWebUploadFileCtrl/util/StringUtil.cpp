@@ -1,4 +1,4 @@
-#include "http/StringUtil.h"
+#include "util/StringUtil.h"
 
 #include <cstdlib>
 #include <cstring>

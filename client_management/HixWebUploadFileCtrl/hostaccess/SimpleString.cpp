@@ -1,4 +1,4 @@
-#include "module/SimpleString.h"
+#include "hostaccess/SimpleString.h"
 
 namespace NSFRAMEWORK {
 
