@@ -5,25 +5,31 @@
 namespace {
 // U+FF0C FULLWIDTH COMMA in code page 936.
 constexpr const char* kFullWidthComma = "\xA3\xAC";
+// What the user did with a pop-up window (OnResult's actionType).
+constexpr int32_t kActionError = 0;
+constexpr int32_t kActionClose = 1;
+constexpr int32_t kActionButton = 2;
+constexpr int32_t kActionTextButton = 3;
+constexpr int32_t kActionCheckbox = 4;
 }  // namespace
 
 void HIX_ROF_CALL CActionReciver::OnResult(uint32_t num, int32_t actionType, uint32_t windowId, const char* key) {
     std::ostream& out = std::cout;
     out << "Result:windowId=" << windowId << kFullWidthComma << "key=" << (key != nullptr ? key : "") << std::endl;
     switch (actionType) {
-    case 0:
+    case kActionError:
         out << "Result:PopWin error,error code" << num << std::endl;
         break;
-    case 1:
+    case kActionClose:
         out << "Result:PopWin Close num=" << num << std::endl;
         break;
-    case 2:
+    case kActionButton:
         out << "Result:PopWin click button " << num << std::endl;
         break;
-    case 3:
+    case kActionTextButton:
         out << "Result:PopWin click text button" << num << std::endl;
         break;
-    case 4:
+    case kActionCheckbox:
         out << "Result:PopWin Check checkbox" << num << std::endl;
         break;
     default:

@@ -73,6 +73,6 @@ void CWebUploadReport::Report() {
     NSFRAMEWORK::ReportResult answer{};
     CReportChannelBinding::Send(&answer, kRecordTypeNames[kWebUploadLog], record.c_str());
     const bool taken = answer.code == 0;
-    HIX_LOG(30, L"CWebUploadReport::Report", L"reportlog is:%s, detail:%s", taken ? L"success" : L"fail",
+    HIX_LOG(hix::log::kLevelProgress, L"CWebUploadReport::Report", L"reportlog is:%s, detail:%s", taken ? L"success" : L"fail",
             WideFromUtf8(record).c_str());
 }

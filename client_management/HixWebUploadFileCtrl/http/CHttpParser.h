@@ -33,7 +33,7 @@ public:
     int OnPartDataEnd(MultipartParserState* parser) override;
     int OnPartBodyEnd(MultipartParserState* parser) override;
 
-    // http-parser callbacks, slots 7 to 16.
+    // http-parser callbacks.
     virtual int OnMessageBegin(http_parser* parser);
     virtual int OnUrl(http_parser* parser, const char* data, size_t length);
     virtual int OnStatus(http_parser* parser, const char* data, size_t length);

@@ -13,7 +13,7 @@ public:
     CMultipartParser(const CMultipartParser&) = delete;
     CMultipartParser& operator=(const CMultipartParser&) = delete;
 
-    // Slots 0 to 6; every operation answers 0.
+    // Every operation answers 0.
     virtual int OnPartHeaderField(MultipartParserState* parser, const char* data, size_t length) = 0;
     virtual int OnPartHeaderValue(MultipartParserState* parser, const char* data, size_t length) = 0;
     virtual int OnPartHeadersComplete(MultipartParserState* parser) = 0;

@@ -1,4 +1,4 @@
-// Events from request capture to upload extraction, in slot order.
+// Events from request capture to upload extraction.
 #pragma once
 
 #include <cstddef>

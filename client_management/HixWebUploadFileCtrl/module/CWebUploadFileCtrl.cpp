@@ -19,7 +19,7 @@ constexpr int32_t kProtectionFlags[] = {16, 18, 4096, 8192};
 
 bool CWebUploadFileCtrl::ModuleInit() {
     try {
-        HIX_LOG(30, L"CWebUploadFileCtrl::ModuleInit", kEnterMarker);
+        HIX_LOG(hix::log::kLevelProgress, L"CWebUploadFileCtrl::ModuleInit", kEnterMarker);
         Init();
     } catch (...) {
     }
@@ -32,7 +32,7 @@ void CWebUploadFileCtrl::Init() {
 }
 
 void CWebUploadFileCtrl::InitOnce() {
-    HIX_LOG(30, L"CWebUploadFileCtrl::Init", kEnterMarker);
+    HIX_LOG(hix::log::kLevelProgress, L"CWebUploadFileCtrl::Init", kEnterMarker);
     biz.Init();
     policyAnalysis.Init();
     ReloadPolicy();
@@ -47,7 +47,7 @@ void CWebUploadFileCtrl::ReloadPolicy() {
     policyAnalysis.AnalysisPolicy();
     WebUploadPolicy policy;
     policyAnalysis.GetPolicy(policy);
-    uint64_t word = 1;  // the reset value
+    uint64_t word = DLPSUBMODULE::kFilterFlagsReset;
     if (policy.enabled) {
         // Sign-extended, as AddFilterFlags does.
         for (int32_t flag : kProtectionFlags) word |= static_cast<uint64_t>(static_cast<int64_t>(flag));
@@ -57,7 +57,7 @@ void CWebUploadFileCtrl::ReloadPolicy() {
 
 bool CWebUploadFileCtrl::OnModulePolicy(uint32_t type, const char* text) {
     try {
-        HIX_LOG(30, L"CWebUploadFileCtrl::OnModulePolicy", L"type:%u, policy:%s", type,
+        HIX_LOG(hix::log::kLevelProgress, L"CWebUploadFileCtrl::OnModulePolicy", L"type:%u, policy:%s", type,
                 hix::host::Cp936ToWide(text ? text : "").c_str());
         Init();
         ReloadPolicy();
@@ -69,9 +69,9 @@ bool CWebUploadFileCtrl::OnModulePolicy(uint32_t type, const char* text) {
 uint32_t CWebUploadFileCtrl::OnHttpRecevice(const DLPSUBMODULE::NetFilterEvent* event,
                                             const DLPSUBMODULE::HttpRequestPayload* payload) {
     try {
-        HIX_LOG(25, L"CWebUploadFileCtrl::OnHttpRecevice", kEnterMarker);
+        HIX_LOG(hix::log::kLevelTrace, L"CWebUploadFileCtrl::OnHttpRecevice", kEnterMarker);
         if (!payload) {
-            HIX_LOG(30, L"CWebUploadFileCtrl::OnHttpRecevice", kEmptyData);
+            HIX_LOG(hix::log::kLevelProgress, L"CWebUploadFileCtrl::OnHttpRecevice", kEmptyData);
             return DLPSUBMODULE::kVerdictNotHandled;
         }
         Init();

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kSection = "client_management";
 constexpr const wchar_t* kAnalysisPolicy = L"CServicePolicyAnalysis::AnalysisPolicy";
-// The white-list parse logs under the name MSVC gives the lambda it was written as.
+// The function name the white-list parse's log lines carry.
 constexpr const wchar_t* kWhiteListParse = L"CServicePolicyAnalysis::AnalysisPolicy::<lambda_1>::operator ()";
 
 // One run's calls into the settings service. The error record is shared by the run's calls

@@ -15,6 +15,8 @@
 
 namespace {
 
+// The function name the decision's log lines carry; readers of the log find a request's
+// decision lines by it.
 constexpr const wchar_t* kDecisionFunction = L"CWebUploadBiz::DoPolicy::<lambda_1>::operator ()";
 constexpr uint64_t kMebibyte = 1048576;
 
@@ -63,7 +65,7 @@ void CWebUploadBiz::ReadSettings() {
     uint32_t attributes = GetFileAttributesLong(normalized);
     if (attributes == hix::platform::kInvalidFileAttributes || (attributes & hix::platform::kFileAttributeDirectory))
         return;
-    debugMode_ = hix::platform::GetPrivateProfileInt(L"Debug", L"Mode", 1, path.c_str());
+    debugMode_ = hix::platform::GetPrivateProfileInt(L"Debug", L"Mode", kDebugCaptureUploads, path.c_str());
 }
 
 void CWebUploadBiz::Uninit() {
@@ -75,7 +77,7 @@ void CWebUploadBiz::Uninit() {
 uint32_t CWebUploadBiz::DoPolicy(const WebUploadPolicy& policy, const DLPSUBMODULE::NetFilterEvent& event,
                                  const DLPSUBMODULE::HttpRequestPayload& payload) {
     std::lock_guard<std::mutex> lock(requestLock_);
-    if (event.subKind != 2 || !policy.enabled) return DLPSUBMODULE::kVerdictNotHandled;
+    if (event.subKind != DLPSUBMODULE::kSubKindUpload || !policy.enabled) return DLPSUBMODULE::kVerdictNotHandled;
     try {
         return DecideBuffer(policy, event, payload);
     } catch (...) {
@@ -154,7 +156,6 @@ void CWebUploadBiz::Report(const std::string& uploadUrl, const std::string& file
 CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolicy& policy,
                                                             const DLPSUBMODULE::NetFilterEvent& event,
                                                             const UploadRequest& request) {
-    // Written as the compiler's first lambda of DoPolicy; the log lines carry that name.
     std::vector<std::string> matchExtList;
     MatchWhiteUrlList(event, request, policy.whiteUrlList, matchExtList);
     const std::vector<UploadFile>& files = parser_.Files();
@@ -284,15 +285,15 @@ void CWebUploadBiz::ShowMessage(const std::string& fileName, const std::string& 
 }
 
 void CWebUploadBiz::WriteDebugData(const char* data, uint32_t length) {
-    if (debugMode_ == 0 || data == nullptr || length == 0) return;
-    if (debugMode_ <= 2) {
+    if (debugMode_ == kDebugCaptureOff || data == nullptr || length == 0) return;
+    if (debugMode_ <= kDebugCapturePostPut) {
         // Any request of the buffer counts: a multipart or octet-stream upload (mode 1), or
         // any request (mode 2), sent with POST or PUT.
         auto postOrPut = [](unsigned method) { return method == HTTP_POST || method == HTTP_PUT; };
-        bool wanted = debugMode_ == 2 && postOrPut(parser_.Method());
+        bool wanted = debugMode_ == kDebugCapturePostPut && postOrPut(parser_.Method());
         wanted = wanted || (postOrPut(parser_.Method()) && (parser_.IsMultipart() || parser_.IsOctetStream()));
         for (const UploadRequest& r : parser_.Requests())
-            wanted = wanted || (postOrPut(r.method) && (debugMode_ == 2 || r.multipart || r.octetStream));
+            wanted = wanted || (postOrPut(r.method) && (debugMode_ == kDebugCapturePostPut || r.multipart || r.octetStream));
         if (!wanted) return;
     }
 

@@ -46,6 +46,10 @@ public:
     static std::string ComposePopupText(const std::string& fileNameUtf8, const std::string& message);
     static constexpr size_t kPopupTextLimit = 1023;
 
+    // [Debug] Mode of the settings file: which captured buffers are written to files.
+    static constexpr uint32_t kDebugCaptureOff = 0;      // none
+    static constexpr uint32_t kDebugCaptureUploads = 1;  // POST or PUT multipart or octet-stream uploads
+    static constexpr uint32_t kDebugCapturePostPut = 2;  // any POST or PUT request; above 2, every buffer
     // Writes the captured request to its own file when the debug mode asks for it.
     void WriteDebugData(const char* data, uint32_t length);
     uint32_t DebugMode() const { return debugMode_; }
@@ -70,7 +74,7 @@ private:
     CHttpWebUploadParser parser_;
     CPopupNotifier popup_;
     CDlpPreventLeakageBiz dlp_;
-    uint32_t debugMode_ = 0;
+    uint32_t debugMode_ = kDebugCaptureOff;
     UploadSettings uploadSettings_ = UploadSettings::Defaults();
     std::mutex requestLock_;
 };
