@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "log/DecisionWording.h"
+
 namespace hixcli {
 
 namespace {
@@ -58,32 +60,33 @@ void DecisionLog::AddText(const std::string& text) {
     if (!ExtractMessage(text, message)) return;
     messages_.push_back(message);
 
-    if (StartsWith(message, "filename:")) {
-        std::size_t sizeAt = message.rfind(", filesize:");
+    if (StartsWith(message, HIX_DECISION_FILE)) {
+        std::size_t sizeAt = message.rfind(HIX_DECISION_FILE_SIZE);
         if (sizeAt != std::string::npos) {
             FoundFile file;
-            file.name = message.substr(9, sizeAt - 9);
-            file.size = std::strtoull(message.c_str() + sizeAt + 11, nullptr, 10);
+            const std::size_t nameAt = sizeof(HIX_DECISION_FILE) - 1;
+            file.name = message.substr(nameAt, sizeAt - nameAt);
+            file.size = std::strtoull(message.c_str() + sizeAt + sizeof(HIX_DECISION_FILE_SIZE) - 1, nullptr, 10);
             files_.push_back(file);
             return;
         }
-        if (EndsWith(message, " is in WhiteUrlList, upload allowed") || EndsWith(message, " upload forbidden"))
+        if (EndsWith(message, HIX_DECISION_WHITE_LISTED) || EndsWith(message, HIX_DECISION_FORBIDDEN))
             reasons_.push_back(message);
         return;
     }
-    if (StartsWith(message, "fileName:")) {
+    if (StartsWith(message, HIX_DECISION_ENGINE_FILE)) {
         // The engine's answer: "fileName:%s, fileMd5_1K:%s, sentCount_1K:%d" and the like.
-        std::size_t count = message.rfind(", sentCount");
+        std::size_t count = message.rfind(HIX_DECISION_ENGINE_COUNT);
         if (count != std::string::npos) reasons_.push_back("engine " + message.substr(count + 2));
         return;
     }
     // An unreadable request: "anomaly:<name>, upload forbidden" (or ", decided on the files found").
-    if (StartsWith(message, "anomaly:")) {
+    if (StartsWith(message, HIX_DECISION_ANOMALY)) {
         reasons_.push_back(message);
         return;
     }
-    if (message == "large file upload forbidden" || message == "large file upload allowed" ||
-        message == "upload allowed")
+    if (message == HIX_DECISION_LARGE_FORBIDDEN || message == HIX_DECISION_LARGE_ALLOWED ||
+        message == HIX_DECISION_ALLOWED)
         reasons_.push_back(message);
 }
 

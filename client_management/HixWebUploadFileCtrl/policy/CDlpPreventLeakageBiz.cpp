@@ -5,6 +5,7 @@
 
 #include "digest/Md5.h"
 #include "hostaccess/HostServices.h"
+#include "log/DecisionWording.h"
 #include "log/ModuleLog.h"
 #include "util/StringUtil.h"
 
@@ -103,28 +104,28 @@ int CDlpPreventLeakageBiz::DoProcess(const std::string& fileName, const FileByte
     if (n <= static_cast<int32_t>(kFirstRange)) {
         std::string d1 = DigestText(data, 0, size < kFirstRange ? size : kFirstRange);
         int32_t c = sendCountEntry_(0, 0, d1.c_str(), 32, nullptr, 0, nullptr, 0);
-        HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_1K:%s, sentCount_1K:%d",
+        HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"" HIX_DECISION_ENGINE_FILE "%s, fileMd5_1K:%s" HIX_DECISION_ENGINE_COUNT "_1K:%d",
                 name.c_str(), hix::host::Cp936ToWide(d1).c_str(), c);
         return Clears(c) ? kCleared : kNotCleared;
     }
 
     std::string d1 = DigestText(data, 0, kFirstRange);
     int32_t c1 = sendCountEntry_(0, 0, d1.c_str(), 32, nullptr, 0, nullptr, 0);
-    HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_1K:%s, sentCount_1K:%d",
+    HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"" HIX_DECISION_ENGINE_FILE "%s, fileMd5_1K:%s" HIX_DECISION_ENGINE_COUNT "_1K:%d",
             name.c_str(), hix::host::Cp936ToWide(d1).c_str(), c1);
     if (!Clears(c1)) return kNotCleared;
 
     const uint32_t secondEnd = size < kSecondRangeEnd ? size : kSecondRangeEnd;
     std::string d2 = DigestText(data, kFirstRange, secondEnd);
     int32_t c2 = sendCountEntry_(0, 0, d1.c_str(), 32, d2.c_str(), 32, nullptr, 0);
-    HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_63K:%s, sentCount_63K:%d",
+    HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"" HIX_DECISION_ENGINE_FILE "%s, fileMd5_63K:%s" HIX_DECISION_ENGINE_COUNT "_63K:%d",
             name.c_str(), hix::host::Cp936ToWide(d2).c_str(), c2);
     if (!Clears(c2)) return kNotCleared;
     if (size <= kSecondRangeEnd) return kCleared;
 
     std::string d3 = DigestText(data, kSecondRangeEnd, size);
     int32_t c3 = sendCountEntry_(0, 0, d1.c_str(), 32, d2.c_str(), 32, d3.c_str(), 32);
-    HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"fileName:%s, fileMd5_remain:%s, sentCount_63K:%d",
+    HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"" HIX_DECISION_ENGINE_FILE "%s, fileMd5_remain:%s" HIX_DECISION_ENGINE_COUNT "_63K:%d",
             name.c_str(), hix::host::Cp936ToWide(d3).c_str(), c3);
     return Clears(c3) ? kCleared : kNotCleared;
 }

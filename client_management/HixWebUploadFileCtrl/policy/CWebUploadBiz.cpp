@@ -7,6 +7,7 @@
 
 #include "feedback/CWebUploadReport.h"
 #include "hostaccess/HostServices.h"
+#include "log/DecisionWording.h"
 #include "log/ModuleLog.h"
 #include "platform/Platform.h"
 #include "policy/CDebugCapture.h"
@@ -83,7 +84,7 @@ uint32_t CWebUploadBiz::DoPolicy(const WebUploadPolicy& policy, const DLPSUBMODU
     } catch (...) {
         // Memory ran out while deciding (or the decision failed otherwise): the request
         // may carry a file that was not seen whole.
-        HIX_LOG(hix::log::kLevelFailure, kDecisionFunction, L"anomaly:%s, upload forbidden",
+        HIX_LOG(hix::log::kLevelFailure, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
                 WideFromUtf8(UploadAnomalyName(UploadAnomaly::OutOfMemory)).c_str());
         return DLPSUBMODULE::kVerdictForbidden;
     }
@@ -103,12 +104,12 @@ uint32_t CWebUploadBiz::DecideBuffer(const WebUploadPolicy& policy, const DLPSUB
     if (payload.data) parser_.Execute(payload.data, payload.length);
     WriteDebugData(payload.data, payload.length);
     if (parser_.Failed()) {
-        HIX_LOG(hix::log::kLevelFailure, kDecisionFunction, L"anomaly:%s, upload forbidden",
+        HIX_LOG(hix::log::kLevelFailure, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
                 WideFromUtf8(UploadAnomalyName(UploadAnomaly::OutOfMemory)).c_str());
         return RefuseBuffer(policy, UploadAnomaly::OutOfMemory);
     }
     if (parser_.BufferAnomaly() != UploadAnomaly::None) {
-        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"anomaly:%s, upload forbidden",
+        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
                 WideFromUtf8(UploadAnomalyName(parser_.BufferAnomaly())).c_str());
         return RefuseBuffer(policy, parser_.BufferAnomaly());
     }
@@ -173,23 +174,23 @@ CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolic
         // A file whose decoding reached the decoding bound is large whatever the rule says:
         // its content was not decoded whole.
         const bool large = (policy.largeFileEnabled && file.fileData.size() > limit) || file.beyondDecodeLimit;
-        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"filename:%s, filesize:%u",
+        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_FILE "%s" HIX_DECISION_FILE_SIZE "%u",
                 WideFromUtf8(file.fileName).c_str(), static_cast<unsigned>(file.fileData.size()));
         if (large) {
             if (!policy.largeFilePermit) {
-                HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"large file upload forbidden");
+                HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_LARGE_FORBIDDEN);
                 return RequestDecision{DLPSUBMODULE::kVerdictForbidden, i};
             }
-            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"large file upload allowed");
+            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_LARGE_ALLOWED);
             continue;
         }
         if (IsExtensionInList(matchExtList, file)) {
-            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"filename:%s is in WhiteUrlList, upload allowed",
+            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_FILE "%s" HIX_DECISION_WHITE_LISTED,
                     WideFromUtf8(file.fileName).c_str());
             continue;
         }
         if (dlp_.DoProcess(file.fileName, file.fileData) != DLPSUBMODULE::kVerdictAllowed) {
-            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"filename:%s upload forbidden",
+            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_FILE "%s" HIX_DECISION_FORBIDDEN,
                     WideFromUtf8(file.fileName).c_str());
             return RequestDecision{DLPSUBMODULE::kVerdictForbidden, i};
         }
@@ -198,14 +199,14 @@ CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolic
         // The files found were cleared, but the body could not be read whole: refused, unless
         // the settings ask for a decision on the files found.
         if (uploadSettings_.failClosed || !UploadAnomalyMayBeDecided(request.anomaly)) {
-            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"anomaly:%s, upload forbidden",
+            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
                     WideFromUtf8(UploadAnomalyName(request.anomaly)).c_str());
             return RequestDecision{DLPSUBMODULE::kVerdictForbidden, firstFile};
         }
-        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"anomaly:%s, decided on the files found",
+        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_ON_FILES,
                 WideFromUtf8(UploadAnomalyName(request.anomaly)).c_str());
     }
-    HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"upload allowed");
+    HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ALLOWED);
     return RequestDecision{DLPSUBMODULE::kVerdictAllowed, firstFile};
 }
 
