@@ -9,6 +9,7 @@
 #include "http/ContentDisposition.h"
 #include "http/IStreamDecoder.h"
 #include "http/MultipartParser.h"
+#include "http/RequestText.h"
 #include "json/internal/JsonLookup.h"
 #include "policy/CWebUploadBiz.h"
 #include "settings/UploadSettings.h"

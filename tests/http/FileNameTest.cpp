@@ -6,6 +6,7 @@
 #include <string>
 
 #include "http/ContentDisposition.h"
+#include "http/RequestText.h"
 #include "util/StringUtil.h"
 
 namespace {

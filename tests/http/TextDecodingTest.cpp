@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "http/RequestText.h"
 #include "util/StringTokenizer.h"
 #include "util/StringUtil.h"
 

@@ -6,6 +6,7 @@
 #include "http/CLenientRequestHead.h"
 #include "http/ContentDisposition.h"
 #include "http/HeaderParameters.h"
+#include "http/RequestText.h"
 #include "util/StringUtil.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// Text functions for request bytes (system ANSI code page byte strings), for file names
-// (UTF-8) and for wide file-system paths.
+// Text functions for byte strings of the system ANSI code page, for UTF-8 and wide text,
+// and for wide file-system paths.
 #pragma once
 
 #include <cstdint>
@@ -9,26 +9,10 @@
 // Value of one hexadecimal digit (either letter case), or -1 for any other byte.
 int HexDigitValue(unsigned char c);
 
-// Percent decoding: "%XY" with two hexadecimal digits becomes the byte (except 0xFF, which
-// stays as text), "+" becomes a space, everything else is copied.
-std::string UrlDecode(const std::string& text);
-// UrlDecode, then, when the decoded text is well-formed UTF-8 (IsValidUtf8) and not plain
-// ASCII, each character converted to the system code page (a character beyond U+FFFF
-// through its surrogate pair; one the code page cannot express becomes its default
-// character). Any other text keeps its decoded bytes. A NUL byte stays in the text: it
-// never ends it.
-std::string UrlDecodeToAnsi(const std::string& text);
-// Replaces the character references "&gt;" "&lt;" "&amp;" "&yen;" "&reg;" "&quot;" "&apos;"
-// "&nbsp;" "&frasl;" "&times;" "&divide;" and the eight-byte numeric form "&#NNNNN;" in
-// UTF-8 text: each becomes its character in UTF-8 ("&nbsp;" a plain space; a numeric
-// value 0 nothing, a lone surrogate U+FFFD).
-std::string HtmlEntityDecode(const std::string& text);
-// In place, to the UTF-8 name the user sent: percent decoding; then a name that is
-// well-formed UTF-8 is kept, any other is read as the system code page and converted to
-// UTF-8 (bytes it cannot read become U+FFFD); character references decoded; every NUL
-// replaced by U+FFFD (a NUL never shortens a name); then one leading backslash, slash or
-// double quote and one trailing double quote removed.
-void CleanFileName(std::string& name);
+// A byte of 0x80 or above.
+bool HasNonAscii(const std::string& text);
+// Appends the UTF-8 form of codePoint; a surrogate or a value above U+10FFFF as U+FFFD.
+void AppendUtf8(uint32_t codePoint, std::string& out);
 
 // Well-formed UTF-8: sequences of one to four bytes, no overlong form, no surrogate, no
 // value above U+10FFFF.
