@@ -232,7 +232,7 @@ void CWebUploadBiz::MatchWhiteUrlList(const DLPSUBMODULE::NetFilterEvent& event,
             matches = true;
             for (size_t i = 0; i < 4 && matches; ++i) matches = pattern[i] == "*" || pattern[i] == address[i];
         } else {
-            matches = EqualsIgnoreCase(entry.url, host);
+            matches = EqualsNoCase(entry.url, host);
         }
         if (!matches) continue;
 
@@ -250,22 +250,9 @@ bool CWebUploadBiz::IsExtensionInList(const std::vector<std::string>& matchExtLi
     std::string extension = WideToAnsi(wideExtension.c_str(), static_cast<int>(wideExtension.size()));
     if (!extension.empty()) extension.erase(0, 1);
     for (const std::string& candidate : matchExtList) {
-        if (candidate.empty() || EqualsIgnoreCase(candidate, extension)) return true;
+        if (candidate.empty() || EqualsNoCase(candidate, extension)) return true;
     }
     return false;
-}
-
-bool CWebUploadBiz::EqualsIgnoreCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x == y) continue;
-        if (x >= 'a' && x <= 'z' && y == x - 'a' + 'A') continue;
-        if (x >= 'A' && x <= 'Z' && y == x - 'A' + 'a') continue;
-        return false;
-    }
-    return true;
 }
 
 std::string CWebUploadBiz::ComposePopupText(const std::string& fileNameUtf8, const std::string& message) {

@@ -39,8 +39,6 @@ public:
     static void MatchWhiteUrlList(const DLPSUBMODULE::NetFilterEvent& event, const UploadRequest& request,
                                   const std::vector<WhiteUrlEntry>& whiteUrlList, std::vector<std::string>& matchExtList);
     static bool IsExtensionInList(const std::vector<std::string>& matchExtList, const UploadFile& file);
-    // Whole-string comparison ignoring ASCII letter case only.
-    static bool EqualsIgnoreCase(const std::string& a, const std::string& b);
     // The pop-up text "<file name><message>\n", cut at a UTF-8 character boundary so that it
     // never exceeds kPopupTextLimit bytes.
     static std::string ComposePopupText(const std::string& fileNameUtf8, const std::string& message);
