@@ -144,64 +144,75 @@ void CServicePolicyAnalysis::ReadPolicy(NSFRAMEWORK::ISettingsService& settings,
     }
     policy.enabled = true;
 
-    bool flag = false;
-    int64_t number = 0;
-    std::string text;
+    // The policy's keys in the order they are read; a key that cannot be read is logged and
+    // leaves its field as it was.
+    enum class Kind { Bool, Int64, Json, String };
+    struct Value {
+        bool flag = false;
+        int64_t number = 0;
+        std::string text;
+    };
+    struct Key {
+        const char* name;
+        Kind kind;
+        const wchar_t* success;
+        const wchar_t* failure;
+        void (*apply)(WebUploadPolicy& policy, const Value& value);
+    };
+    static const Key kKeys[] = {
+        {"net_protection.web_upload.large_file.enabled", Kind::Bool,
+         L"net_protection.web_upload.large_file.enabled success, value is %d",
+         L"net_protection.web_upload.large_file.enabled failed, code=%d,msg=%s",
+         [](WebUploadPolicy& p, const Value& v) { p.largeFileEnabled = v.flag; }},
+        {"net_protection.web_upload.large_file.max_value", Kind::Int64,
+         L"net_protection.web_upload.large_file.max_value success, value is %I64d",
+         L"net_protection.web_upload.large_file.max_value failed, code=%d,msg=%s",
+         [](WebUploadPolicy& p, const Value& v) {
+             p.largeFileMaxMB = static_cast<uint32_t>(static_cast<uint64_t>(v.number));
+         }},
+        {"net_protection.web_upload.large_file.permit", Kind::Int64,
+         L"net_protection.web_upload.large_file.permit success, value is %I64d",
+         L"net_protection.web_upload.large_file.permit failed, code=%d,msg=%s",
+         [](WebUploadPolicy& p, const Value& v) { p.largeFilePermit = v.number == 1; }},
+        {"net_protection.web_upload.white_list.list", Kind::Json,
+         L"net_protection.web_upload.white_list.list success, content is %s",
+         L"net_protection.web_upload.white_list.list failed, code=%d,msg=%s",
+         [](WebUploadPolicy& p, const Value& v) { ParseWhiteUrlList(v.text, p.whiteUrlList); }},
+        {"net_protection.web_upload.dlp.enabled", Kind::Bool,
+         L"net_protection.web_upload.dlp.enabled success, value is %d",
+         L"net_protection.web_upload.dlp.enabled failed, code=%d,msg=%s",
+         [](WebUploadPolicy& p, const Value& v) { p.dlpEnabled = v.flag; }},
+        {"net_protection.web_upload.message.enabled", Kind::Bool,
+         L"net_protection.web_upload.message.enabled success, value is %d",
+         L"net_protection.web_upload.message.enabled failed, code=%d,msg=%s",
+         [](WebUploadPolicy& p, const Value& v) { p.messageEnabled = v.flag; }},
+        {"net_protection.web_upload.message", Kind::String, L"net_protection.web_upload.message success, value is %s",
+         L"net_protection.web_upload.message failed, code=%d,msg=%s",
+         [](WebUploadPolicy& p, const Value& v) { p.message = v.text; }},
+    };
 
-    if (reader.GetBool("net_protection.web_upload.large_file.enabled", flag)) {
-        policy.largeFileEnabled = flag;
-        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.large_file.enabled success, value is %d",
-                flag ? 1 : 0);
-    } else {
-        reader.LogFailure(L"net_protection.web_upload.large_file.enabled failed, code=%d,msg=%s");
-    }
-
-    if (reader.GetInt64("net_protection.web_upload.large_file.max_value", number)) {
-        policy.largeFileMaxMB = static_cast<uint32_t>(static_cast<uint64_t>(number));
-        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.large_file.max_value success, value is %I64d",
-                static_cast<long long>(number));
-    } else {
-        reader.LogFailure(L"net_protection.web_upload.large_file.max_value failed, code=%d,msg=%s");
-    }
-
-    if (reader.GetInt64("net_protection.web_upload.large_file.permit", number)) {
-        policy.largeFilePermit = number == 1;
-        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.large_file.permit success, value is %I64d",
-                static_cast<long long>(number));
-    } else {
-        reader.LogFailure(L"net_protection.web_upload.large_file.permit failed, code=%d,msg=%s");
-    }
-
-    if (reader.GetJson("net_protection.web_upload.white_list.list", text)) {
-        ParseWhiteUrlList(text, policy.whiteUrlList);
-        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.white_list.list success, content is %s",
-                Utf8ToWide(text).c_str());
-    } else {
-        reader.LogFailure(L"net_protection.web_upload.white_list.list failed, code=%d,msg=%s");
-    }
-
-    if (reader.GetBool("net_protection.web_upload.dlp.enabled", flag)) {
-        policy.dlpEnabled = flag;
-        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.dlp.enabled success, value is %d",
-                flag ? 1 : 0);
-    } else {
-        reader.LogFailure(L"net_protection.web_upload.dlp.enabled failed, code=%d,msg=%s");
-    }
-
-    if (reader.GetBool("net_protection.web_upload.message.enabled", flag)) {
-        policy.messageEnabled = flag;
-        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.message.enabled success, value is %d",
-                flag ? 1 : 0);
-    } else {
-        reader.LogFailure(L"net_protection.web_upload.message.enabled failed, code=%d,msg=%s");
-    }
-
-    if (reader.GetString("net_protection.web_upload.message", text)) {
-        policy.message = text;
-        HIX_LOG(kLevelProgress, kAnalysisPolicy, L"net_protection.web_upload.message success, value is %s",
-                Utf8ToWide(policy.message).c_str());
-    } else {
-        reader.LogFailure(L"net_protection.web_upload.message failed, code=%d,msg=%s");
+    for (const Key& key : kKeys) {
+        Value value;
+        bool read = false;
+        switch (key.kind) {
+            case Kind::Bool: read = reader.GetBool(key.name, value.flag); break;
+            case Kind::Int64: read = reader.GetInt64(key.name, value.number); break;
+            case Kind::Json: read = reader.GetJson(key.name, value.text); break;
+            case Kind::String: read = reader.GetString(key.name, value.text); break;
+        }
+        if (!read) {
+            reader.LogFailure(key.failure);
+            continue;
+        }
+        key.apply(policy, value);
+        switch (key.kind) {
+            case Kind::Bool: HIX_LOG(kLevelProgress, kAnalysisPolicy, key.success, value.flag ? 1 : 0); break;
+            case Kind::Int64:
+                HIX_LOG(kLevelProgress, kAnalysisPolicy, key.success, static_cast<long long>(value.number));
+                break;
+            case Kind::Json:
+            case Kind::String: HIX_LOG(kLevelProgress, kAnalysisPolicy, key.success, Utf8ToWide(value.text).c_str()); break;
+        }
     }
 }
 
