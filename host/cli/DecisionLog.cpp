@@ -33,28 +33,6 @@ bool DecisionLog::ExtractMessage(const std::string& line, std::string& message) 
     return true;
 }
 
-std::string DecisionLog::HostLogText(const std::string& line) {
-    // <time> TAB <kind> TAB <level> TAB <module> TAB <text>, the text escaped.
-    std::size_t tab = 0;
-    for (int i = 0; i < 4; ++i) {
-        tab = line.find('\t', tab);
-        if (tab == std::string::npos) return line;
-        ++tab;
-    }
-    std::string text;
-    for (std::size_t i = tab; i < line.size(); ++i) {
-        if (line[i] != '\\' || i + 1 == line.size()) {
-            text += line[i];
-            continue;
-        }
-        char c = line[++i];
-        text += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-    }
-    return text;
-}
-
-void DecisionLog::Add(const std::string& line) { AddText(HostLogText(line)); }
-
 void DecisionLog::AddText(const std::string& text) {
     std::string message;
     if (!ExtractMessage(text, message)) return;

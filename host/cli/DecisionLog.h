@@ -17,8 +17,6 @@ struct FoundFile {
 
 class DecisionLog {
 public:
-    // One line of the host log (UTF-8), in the order written.
-    void Add(const std::string& line);
     // One line as the module wrote it (UTF-8, "line:%d %s: %s LastError=%d errno=%d").
     void AddText(const std::string& text);
 
@@ -30,9 +28,6 @@ public:
     // The module messages of this request (prefix and error numbers removed).
     const std::vector<std::string>& Messages() const { return messages_; }
 
-    // The module's text of a host log line (the last of its tab-separated fields, with the
-    // escapes undone); a line of another shape as it stands.
-    static std::string HostLogText(const std::string& line);
     // "line:42 Class::Method: message LastError=0 errno=0" -> message.
     static bool ExtractMessage(const std::string& line, std::string& message);
 

@@ -145,15 +145,6 @@ bool CheckTypes(const rapidjson::Value& root, std::string& why) {
     return true;
 }
 
-std::string StringMember(const rapidjson::Value& object, const char* group, const char* name) {
-    if (!object.IsObject()) return std::string();
-    auto g = object.FindMember(group);
-    if (g == object.MemberEnd() || !g->value.IsObject()) return std::string();
-    auto m = g->value.FindMember(name);
-    if (m == g->value.MemberEnd() || !m->value.IsString()) return std::string();
-    return std::string(m->value.GetString(), m->value.GetStringLength());
-}
-
 }  // namespace
 
 bool HostConfig::Load(const std::string& file, std::string& error) {
@@ -192,29 +183,14 @@ bool HostConfig::Load(const std::string& file, std::string& error) {
         error = "bad host configuration " + file + ": " + why;
         return false;
     }
-    logFile = StringMember(doc, "files", "log");
-    reportFile = StringMember(doc, "files", "report");
-    popupFile = StringMember(doc, "files", "popup");
-    programFolder = StringMember(doc, "folders", "program");
-    logSettingsFolder = StringMember(doc, "folders", "logSettings");
-    auto signature = doc.FindMember("signature");
-    if (signature != doc.MemberEnd() && signature->value.IsObject()) {
-        auto waived = signature->value.FindMember("waived");
-        signatureWaived = waived != signature->value.MemberEnd() && waived->value.IsBool() && waived->value.GetBool();
-    }
-    auto settings = doc.FindMember("settings");
-    if (settings != doc.MemberEnd() && settings->value.IsObject()) {
-        auto section = settings->value.FindMember("client_management");
-        if (section != settings->value.MemberEnd() && section->value.IsObject()) {
-            auto m = section->value.FindMember("net_protection.web_upload.message");
-            if (m != section->value.MemberEnd()) {
-                const rapidjson::Value* v = &m->value;
-                // A typed value may be written as {"type": ..., "value": ...}.
-                if (v->IsObject() && v->HasMember("value")) v = &(*v)["value"];
-                if (v->IsString()) message.assign(v->GetString(), v->GetStringLength());
-            }
-        }
-    }
+    host.Document().Swap(doc);
+    logFile = host.LogFile();
+    reportFile = host.ReportFile();
+    popupFile = host.PopupFile();
+    programFolder = host.ProgramFolder();
+    logSettingsFolder = host.LogSettingsFolder();
+    signatureWaived = host.SignatureWaived();
+    message = host.StringSetting("net_protection.web_upload.message");
     return true;
 }
 

@@ -11,7 +11,7 @@
 #endif
 
 #include "DecisionLog.h"
-#include "RecordTail.h"
+#include "PopupContents.h"
 #include "framework/common/FrameworkNames.h"
 #include "hixhost/HostEnvironment.h"
 #include "hixsdk/HixModuleKit.h"
@@ -112,13 +112,8 @@ bool HostSession::Open(const std::string& configPath, std::string& error, const 
         }
     }
     if (!diversion_.Begin(hostStdout, error)) return false;
-    hixhost::HostConfig hostConfig;
     std::string why;
-    if (!hixhost::HostConfig::FromJson(config_.text, hostConfig, &why)) {
-        error = "bad host configuration " + configPath + ": " + why;
-        return false;
-    }
-    environment_.reset(new hixhost::HostEnvironment(hostConfig, HostConfig::ExecutableFolder()));
+    environment_.reset(new hixhost::HostEnvironment(config_.host, HostConfig::ExecutableFolder()));
     if (!environment_->Load(&why)) {
         error = "cannot set up the host framework: " + why;
         return false;

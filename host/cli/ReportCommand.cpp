@@ -6,7 +6,7 @@
 #include "CommandLine.h"
 #include "DecisionPrinter.h"
 #include "HostConfig.h"
-#include "RecordTail.h"
+#include "hixhost/HostRecords.h"
 #include "ReportRecords.h"
 
 namespace hixcli {
@@ -30,7 +30,7 @@ int ReportCommand::Run(const CommandLine& args) {
         std::cerr << "webupload-host report: the host configuration names no report file (files/report)\n";
         return 1;
     }
-    std::string text = ReadFrom(config.reportFile, 0);
+    std::string text = hixhost::HostRecords::ReadFile(config.reportFile);
     std::vector<ReportRecord> records = ParseReportRecords(text);
     if (args.Has("raw")) {
         for (const auto& r : records) std::cout << DecisionPrinter::Printable(r.line) << "\n";

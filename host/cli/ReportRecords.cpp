@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include "hixhost/HostRecords.h"
+
 namespace hixcli {
 
 namespace {
@@ -38,13 +40,11 @@ std::vector<ReportRecord> ParseReportRecords(const std::string& text) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         ReportRecord r;
         r.line = line;
-        rapidjson::Document doc;
-        doc.Parse(line.c_str(), line.size());
-        if (!doc.HasParseError() && doc.IsObject()) {
-            if (doc.HasMember("type") && doc["type"].IsString()) r.type = doc["type"].GetString();
-            if (doc.HasMember("received") && doc["received"].IsInt64()) r.received = doc["received"].GetInt64();
-            if (doc.HasMember("record") && doc["record"].IsString())
-                ReadRecord(std::string(doc["record"].GetString(), doc["record"].GetStringLength()), r);
+        hixhost::ReportRecord channel;
+        if (hixhost::HostRecords::ParseReportLine(line, channel)) {
+            r.type = channel.type;
+            r.received = channel.received;
+            ReadRecord(channel.record, r);
         }
         out.push_back(r);
     }

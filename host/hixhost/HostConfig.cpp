@@ -265,6 +265,28 @@ HostConfig& HostConfig::ClearPins() {
 }
 
 HostConfig& HostConfig::SetSignatureWaived(bool waived) { return SetMember("signature", "waived", rapidjson::Value(waived)); }
+bool HostConfig::SignatureWaived() const {
+    auto o = doc_->FindMember("signature");
+    if (o == doc_->MemberEnd() || !o->value.IsObject()) return false;
+    auto it = o->value.FindMember("waived");
+    return it != o->value.MemberEnd() && it->value.IsBool() && it->value.GetBool();
+}
+
+std::string HostConfig::StringSetting(const std::string& key, const std::string& section) const {
+    auto settings = doc_->FindMember("settings");
+    if (settings == doc_->MemberEnd() || !settings->value.IsObject()) return std::string();
+    auto s = settings->value.FindMember(section.c_str());
+    if (s == settings->value.MemberEnd() || !s->value.IsObject()) return std::string();
+    auto m = s->value.FindMember(key.c_str());
+    if (m == s->value.MemberEnd()) return std::string();
+    const rapidjson::Value* v = &m->value;
+    if (v->IsObject()) {
+        auto typed = v->FindMember("value");
+        if (typed == v->MemberEnd()) return std::string();
+        v = &typed->value;
+    }
+    return v->IsString() ? std::string(v->GetString(), v->GetStringLength()) : std::string();
+}
 HostConfig& HostConfig::SetLogWriteAnswer(int32_t answer) { return SetMember("log", "writeAnswer", rapidjson::Value(answer)); }
 HostConfig& HostConfig::SetFailAllocations(bool fail) { return SetMember("memory", "failAllocations", rapidjson::Value(fail)); }
 HostConfig& HostConfig::SetProcessRole(uint32_t role) { return SetMember("kernel", "processRole", rapidjson::Value(role)); }

@@ -70,6 +70,9 @@ public:
     // Every read of the key fails with this code and UTF-8 message.
     HostConfig& SetError(const std::string& key, int32_t code, const std::string& message,
                          const std::string& section = kSection);
+    // A string value of `section`, also when written as {"type": ..., "value": "..."}; empty
+    // for a missing value or one of another type.
+    std::string StringSetting(const std::string& key, const std::string& section = kSection) const;
     HostConfig& RemoveSetting(const std::string& key, const std::string& section = kSection);
     HostConfig& ClearSettings();
 
@@ -86,6 +89,7 @@ public:
     bool PinFile(const std::string& path);
     HostConfig& ClearPins();
     HostConfig& SetSignatureWaived(bool waived);
+    bool SignatureWaived() const;
     // "log", "memory", "kernel"
     HostConfig& SetLogWriteAnswer(int32_t answer);
     HostConfig& SetFailAllocations(bool fail);

@@ -85,12 +85,18 @@ std::vector<LogEntry> HostRecords::ReadLog(const std::string& path) {
 std::vector<ReportRecord> HostRecords::ReadReports(const std::string& path) {
     std::vector<ReportRecord> records;
     for (const std::string& line : Lines(path)) {
-        rapidjson::Document d;
-        d.Parse(line.c_str(), line.size());
-        if (d.HasParseError() || !d.IsObject()) continue;
-        records.push_back({Str(d, "type"), Int(d, "received"), Str(d, "record")});
+        ReportRecord r;
+        if (ParseReportLine(line, r)) records.push_back(std::move(r));
     }
     return records;
+}
+
+bool HostRecords::ParseReportLine(const std::string& line, ReportRecord& out) {
+    rapidjson::Document d;
+    d.Parse(line.c_str(), line.size());
+    if (d.HasParseError() || !d.IsObject()) return false;
+    out = {Str(d, "type"), Int(d, "received"), Str(d, "record")};
+    return true;
 }
 
 std::vector<PopupEvent> HostRecords::ReadPopups(const std::string& path) {

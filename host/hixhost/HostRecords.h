@@ -47,6 +47,8 @@ class HostRecords {
 public:
     static std::vector<LogEntry> ReadLog(const std::string& path);
     static std::vector<ReportRecord> ReadReports(const std::string& path);
+    // One line of the report file; false when it is not a JSON object.
+    static bool ParseReportLine(const std::string& line, ReportRecord& out);
     static std::vector<PopupEvent> ReadPopups(const std::string& path);
     static std::vector<SettingsRead> ReadSettingsReads(const std::string& path);
     // Empties the file (creates it when missing); nothing for an empty path.

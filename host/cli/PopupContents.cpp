@@ -1,32 +1,8 @@
-#include "RecordTail.h"
-
-#include <sys/stat.h>
-
-#include <fstream>
+#include "PopupContents.h"
 
 #include <rapidjson/document.h>
 
 namespace hixcli {
-
-uint64_t FileSize(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0) return 0;
-    return static_cast<uint64_t>(st.st_size);
-}
-
-std::string ReadFrom(const std::string& path, uint64_t offset) {
-    if (path.empty()) return std::string();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::string();
-    in.seekg(0, std::ios::end);
-    std::streamoff end = in.tellg();
-    if (end <= static_cast<std::streamoff>(offset)) return std::string();
-    in.seekg(static_cast<std::streamoff>(offset));
-    std::string bytes(static_cast<std::size_t>(end - static_cast<std::streamoff>(offset)), '\0');
-    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
 
 namespace {
 
