@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "digest/Md5.h"
+#include "hixbench/RatioReporter.h"
 #include "hixhost/HostEnvironment.h"
 #include "hixsdk/HixModuleKit.h"
+#include "hixtest/TestBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -67,20 +69,10 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delet
 
 namespace {
 
+using hixtest::Bytes;
+
 constexpr size_t kFileSize = 50u * 1048576u;
 const char* const kBoundary = "----benchBoundary7MA4YWxkTrZu0gW";
-
-std::string Bytes(size_t n) {
-    std::string s(n, '\0');
-    uint32_t x = 2463534242u;
-    for (size_t i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        s[i] = static_cast<char>(x);
-    }
-    return s;
-}
 
 // Text that compresses as documents do: CSV rows of varying numbers.
 std::string CsvText(size_t n) {
@@ -98,20 +90,6 @@ std::string CsvText(size_t n) {
     }
     s.resize(n);
     return s;
-}
-
-std::string Gzip(const std::string& data) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
 }
 
 std::string Multipart(const std::string& data) {
@@ -194,7 +172,7 @@ bool SetUp() {
     f->largeSmall = Multipart(Bytes(1048577));
     f->largeHuge = Multipart(Bytes(256u * 1048576u));
     f->evict.assign(128u * 1048576u, 1);
-    f->gzipped = Gzip(CsvText(kFileSize));
+    f->gzipped = hixtest::Deflated(CsvText(kFileSize), 31);
     f->gzipUpload = "PUT /dav/table.csv HTTP/1.1\r\nHost: files.example.com\r\n"
                     "Content-Type: application/octet-stream\r\nContent-Encoding: gzip\r\nContent-Length: " +
                     std::to_string(f->gzipped.size()) + "\r\n\r\n" + f->gzipped;
@@ -344,28 +322,6 @@ BENCHMARK(BM_DoPolicy_LargeForbidden_256MiB)->Unit(benchmark::kMicrosecond)->Min
 BENCHMARK(BM_HttpParserBare_Get1K)->MinTime(1.0);
 BENCHMARK(BM_DoPolicy_Get1K)->MinTime(1.0);
 
-// Collects the measured times for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            // "BM_Name/min_time:2.000" counts as "BM_Name".
-            const std::string name = r.benchmark_name();
-            times[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime() * UnitScale(r.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    static double UnitScale(benchmark::TimeUnit u) {
-        switch (u) {
-            case benchmark::kNanosecond: return 1e-9;
-            case benchmark::kMicrosecond: return 1e-6;
-            case benchmark::kMillisecond: return 1e-3;
-            default: return 1.0;
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -382,10 +338,10 @@ int main(int argc, char** argv) {
     Deliver(g_fixture->inspecting, g_fixture->get);
     const long long held = g_current.load() - base;
 
-    RatioReporter reporter;
+    hixbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto t = [&](const char* name) { return reporter.times.count(name) ? reporter.times[name] : 0.0; };
+    auto t = [&](const char* name) { return reporter.Time(name); };
     const double md5 = t("BM_ModuleMd5_50MiB"), inspected = t("BM_DoPolicy_Inspected_50MiB");
     const double md5Cold = t("BM_ModuleMd5_50MiB_Cold"), inspectedCold = t("BM_DoPolicy_Inspected_50MiB_Cold");
     const double large1 = t("BM_DoPolicy_LargeForbidden_1MiB"), large256 = t("BM_DoPolicy_LargeForbidden_256MiB");

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "digest/Md5.h"
+#include "hixbench/RatioReporter.h"
+#include "hixtest/TestBytes.h"
 #include "http/IByteSink.h"
 #include "http/IStreamDecoder.h"
 
@@ -51,20 +53,7 @@ const std::string& File() {
 }
 
 const std::string& Gzipped() {
-    static const std::string body = [] {
-        const std::string& file = File();
-        z_stream zs{};
-        deflateInit2(&zs, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-        std::string out(deflateBound(&zs, static_cast<uLong>(file.size())), '\0');
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data()));
-        zs.avail_in = static_cast<uInt>(file.size());
-        zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
-        zs.avail_out = static_cast<uInt>(out.size());
-        deflate(&zs, Z_FINISH);
-        out.resize(zs.total_out);
-        deflateEnd(&zs);
-        return out;
-    }();
+    static const std::string body = hixtest::Deflated(File(), 31);
     return body;
 }
 
@@ -197,32 +186,11 @@ BENCHMARK(BM_Gunzip_Zlib)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Base64_Decoder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Base64_OpenSsl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-namespace {
-
-// Collects the measured times for the ratios printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const std::string name = r.benchmark_name();
-            times[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    hixbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* a, const char* b) {
-        const double x = reporter.times.count(a) ? reporter.times[a] : 0.0;
-        const double y = reporter.times.count(b) ? reporter.times[b] : 0.0;
-        return x > 0 && y > 0 ? x / y : 0.0;
-    };
+    auto ratio = [&](const char* a, const char* b) { return reporter.Ratio(a, b); };
     std::printf("\nRatios (one run; time / baseline time):\n");
     std::printf("  gunzip+MD5: CInflateDecoder / zlib inflate + Md5Digest   = %.3f  (target <= 1.20)\n",
                 ratio("BM_Gunzip_Decoder", "BM_Gunzip_Zlib"));

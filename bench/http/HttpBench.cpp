@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "digest/Md5.h"
+#include "hixbench/RatioReporter.h"
 #include "http/CHttpWebUploadParser.h"
 
 namespace {
@@ -170,29 +171,11 @@ BENCHMARK(BM_Md5_OpenSsl)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Capture_UploadParser)->MinTime(0.5);
 BENCHMARK(BM_Capture_BareHttpParser)->MinTime(0.5);
 
-// Collects the measured times for the ratios printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const std::string name = r.benchmark_name();
-            times[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    hixbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Every benchmark here reports in one unit per pair, so the ratios need no scaling.
-    auto ratio = [&](const char* a, const char* b) {
-        const double x = reporter.times.count(a) ? reporter.times[a] : 0.0;
-        const double y = reporter.times.count(b) ? reporter.times[b] : 0.0;
-        return x > 0 && y > 0 ? x / y : 0.0;
-    };
+    auto ratio = [&](const char* a, const char* b) { return reporter.Ratio(a, b); };
     std::printf("\nRatios (one run):\n");
     std::printf("  speed multipart collect / memcpy      = %.3f  (target >= 0.50)\n",
                 ratio("BM_Multipart_Memcpy", "BM_Multipart_Parse"));

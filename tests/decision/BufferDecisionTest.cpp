@@ -3,7 +3,6 @@
 // multipart/related and mixed, requests that cannot be read (refused with a named anomaly),
 // the bounds and the settings that change them, and hostile nesting.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "CaptureSupport.h"
 #include "DecisionHost.h"
+#include "hixtest/TestBytes.h"
 
 using decision::Bytes;
 using decision::DecisionHost;
@@ -52,21 +52,6 @@ struct Row {
     std::vector<std::string> records;  // file name:result of each audit record
     const char* line;                  // a log line that must be there (or null)
 };
-
-// gzip (windowBits 31) or zlib-wrapped deflate (15) of data, in one go.
-std::string Compress(const std::string& data, int windowBits) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 std::string Base64(const std::string& data) {
     static const char* const a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -280,7 +265,7 @@ TEST_F(BufferDecisionTest, HeadsReadAsLenientServersReadThem) {
     const std::string length = "Content-Length: " + std::to_string(kSensitive.size()) + "\r\n\r\n";
     const std::string head = "POST /upload?filename=pay.csv HTTP/1.1\r\nHost: files.example.com\r\n";
     const std::string chunkedGzip = [&] {
-        const std::string gz = Compress(kSensitive, 31);
+        const std::string gz = hixtest::Deflated(kSensitive, 31);
         char size[16];
         std::snprintf(size, sizeof size, "%zx\r\n", gz.size());
         return head + type + "Transfer-Encoding: gzip, chunked\r\n\r\n" + size + gz + "\r\n0\r\n\r\n";
@@ -351,8 +336,8 @@ TEST_F(BufferDecisionTest, MillionDeepJsonNesting) {
 
 TEST_F(BufferDecisionTest, CodedContentIsDecodedBeforeInspection) {
     Start();
-    const std::string gz = Compress(kSensitive, 31), zl = Compress(kSensitive, 15), cleanGz = Compress(kClean, 31);
-    const std::string bomb = Compress(std::string(3u << 20, 'A'), 31);  // 3 MiB from a few KiB
+    const std::string gz = hixtest::Deflated(kSensitive, 31), zl = hixtest::Deflated(kSensitive, 15), cleanGz = hixtest::Deflated(kClean, 31);
+    const std::string bomb = hixtest::Deflated(std::string(3u << 20, 'A'), 31);  // 3 MiB from a few KiB
     const std::string multipartBody =
         Part("Content-Disposition: form-data; name=\"f\"; filename=\"pay.csv\"", kSensitive) + "--XyZ--\r\n";
     auto coded = [](const std::string& method, const std::string& type, const std::string& coding,
@@ -367,7 +352,7 @@ TEST_F(BufferDecisionTest, CodedContentIsDecodedBeforeInspection) {
         {"deflate octet-stream body", coded("PUT", "application/octet-stream", "deflate", zl), 2,
          {"pay.csv:forbidden"}, nullptr},
         {"gzip multipart body", coded("POST", "multipart/form-data; boundary=XyZ", "x-gzip",
-                                      Compress(multipartBody, 31)),
+                                      hixtest::Deflated(multipartBody, 31)),
          2, {"pay.csv:forbidden"}, nullptr},
         {"base64 part", Multipart("multipart/form-data",
                                   Part("Content-Disposition: form-data; name=\"f\"; filename=\"b.csv\"\r\n"

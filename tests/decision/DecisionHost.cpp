@@ -47,18 +47,6 @@ std::string GetRequest(const std::string& host, const std::string& target) {
     return Request("GET", target, host, "", "");
 }
 
-std::string Bytes(size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    uint32_t x = 2463534242u + seed * 977u;
-    for (size_t i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        s[i] = static_cast<char>(x);
-    }
-    return s;
-}
-
 DecisionHost::DecisionHost(const std::string& name, const std::function<void(hixhost::HostConfig&)>& beforeLoad)
     : folder_(hixhost::HostEnvironment::MakeWorkFolder("decision-" + name)),
       config_(hixhost::HostConfig::ForWorkFolder(folder_)) {

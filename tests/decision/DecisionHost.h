@@ -11,6 +11,7 @@
 
 #include "hixhost/HostEnvironment.h"
 #include "hixsdk/HixModuleKit.h"
+#include "hixtest/TestBytes.h"
 
 namespace decision {
 
@@ -27,7 +28,7 @@ std::string BodyRequest(const std::string& contentType, const std::string& body,
                         const std::string& method = "POST");
 std::string GetRequest(const std::string& host = "files.example.com", const std::string& target = "/index.html");
 // Deterministic bytes, different for each seed.
-std::string Bytes(size_t n, unsigned seed);
+using hixtest::Bytes;
 
 class DecisionHost {
 public:
