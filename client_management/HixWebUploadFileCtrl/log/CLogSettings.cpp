@@ -1,11 +1,11 @@
 #include "log/CLogSettings.h"
 
-#include <climits>
 #include <cstring>
 #include <memory>
 
 #include "hostaccess/HostServices.h"
 #include "platform/Platform.h"
+#include "util/StringUtil.h"
 
 namespace hix {
 namespace log {
@@ -43,24 +43,6 @@ struct LineReader {
     }
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-// Leading white space, an optional sign, digits up to the first other character; no digits
-// give 0. Values beyond the 32-bit range stop at its ends.
-int32_t ReadDecimal(const char* text) {
-    while (IsSpace(*text)) ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    long long value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) value = INT_MAX;
-    return static_cast<int32_t>(value);
-}
-
 }  // namespace
 
 CLogSettings& CLogSettings::Instance() {
@@ -84,9 +66,9 @@ void CLogSettings::ReadSettings(FILE* file, const std::string& specificKey) {
             logToDebugger_.store(std::strcmp(value, "1") == 0);
         } else if (key == specificKey) {
             specificSeen = true;
-            logLevel_.store(ReadDecimal(value));
+            logLevel_.store(ReadLeadingDecimal(value));
         } else if (key == "log_level" && !specificSeen) {
-            logLevel_.store(ReadDecimal(value));
+            logLevel_.store(ReadLeadingDecimal(value));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "json/internal/JsonLookup.h"
 #include "log/ModuleLog.h"
 #include "platform/Platform.h"
+#include "util/StringUtil.h"
 
 using hix::host::Cp936ToWide;
 using hix::host::Utf8ToWide;
@@ -74,23 +75,6 @@ private:
     NSFRAMEWORK::ISettingsService& settings_;
     NSFRAMEWORK::SettingsError error_{};
 };
-
-// atoi as the Windows C library reads it: leading blanks, an optional sign, the digits up to
-// the first other character; out-of-range values clamp to the int range.
-int ReadDecimal(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 2147483648LL) value = 2147483648LL;
-    }
-    if (negative) value = -value;
-    if (value > 2147483647LL) value = 2147483647LL;
-    return static_cast<int>(value);
-}
 
 std::string Utf8ToCp936(const std::string& text) { return WideToCp936(Utf8ToWide(text)); }
 
@@ -240,7 +224,7 @@ bool CServicePolicyAnalysis::ParseWhiteUrlList(const std::string& text, std::vec
         }
         size_t colon = url.find(':');
         if (colon != std::string::npos) {
-            entry.port = static_cast<uint32_t>(ReadDecimal(url.substr(colon + 1)));
+            entry.port = static_cast<uint32_t>(ReadLeadingDecimal(url.substr(colon + 1)));
             url.erase(colon);
         }
         // No host to compare (no "url", one that is not text, or an empty host part): the

@@ -23,16 +23,6 @@ constexpr uint64_t kMebibyte = 1048576;
 
 std::wstring Wide(const std::string& cp936) { return hix::host::Cp936ToWide(cp936); }
 
-// Whether text, read the way atoi reads it (blanks, a sign, leading digits), is not 0.
-bool LeadingNumberIsNonZero(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        if (text[i] != '0') return true;
-    return false;
-}
-
 // Length of the longest prefix of text, at most limit bytes, that does not end inside a
 // UTF-8 sequence.
 size_t Utf8Prefix(const std::string& text, size_t limit) {
@@ -228,7 +218,7 @@ void CWebUploadBiz::MatchWhiteUrlList(const DLPSUBMODULE::NetFilterEvent& event,
         std::vector<std::string> pattern;
         SplitString(entry.url, '.', pattern);
         bool matches;
-        if (pattern.size() == 4 && (pattern[0] == "*" || LeadingNumberIsNonZero(pattern[0]))) {
+        if (pattern.size() == 4 && (pattern[0] == "*" || ReadLeadingDecimal(pattern[0]) != 0)) {
             matches = true;
             for (size_t i = 0; i < 4 && matches; ++i) matches = pattern[i] == "*" || pattern[i] == address[i];
         } else {

@@ -266,6 +266,21 @@ std::string Utf8FromWide(const std::wstring& text) {
     return out;
 }
 
+int32_t ReadLeadingDecimal(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 2147483648LL) value = 2147483648LL;
+    }
+    if (negative) value = -value;
+    if (value > 2147483647LL) value = 2147483647LL;
+    return static_cast<int32_t>(value);
+}
+
 void TrimWhitespace(std::string& text) {
     auto isSpace = [](char c) { return c == ' ' || c == '\r' || c == '\t' || c == '\n' || c == '\0'; };
     size_t begin = 0;

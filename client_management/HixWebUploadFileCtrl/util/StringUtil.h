@@ -27,6 +27,10 @@ std::string Utf8FromAnsi(const std::string& bytes);
 // and back, a lone surrogate as U+FFFD. NUL characters are kept. Neither needs a host service.
 std::wstring WideFromUtf8(const std::string& text);
 std::string Utf8FromWide(const std::wstring& text);
+// The number atoi reads (as the Windows C library does): leading blanks, an optional sign,
+// the digits up to the first other character; no digits give 0, out-of-range values stop at
+// the ends of the 32-bit range.
+int32_t ReadLeadingDecimal(const std::string& text);
 // In place: removes leading and trailing space, CR, tab, LF (and NUL) bytes.
 void TrimWhitespace(std::string& text);
 // Appends the pieces of text separated by separator; a trailing separator adds no piece.
