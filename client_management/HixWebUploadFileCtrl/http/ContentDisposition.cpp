@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "http/HeaderParameters.h"
+#include "http/RequestText.h"
 #include "util/StringUtil.h"
 
 namespace {
@@ -42,24 +43,6 @@ bool SectionNumber(const std::string& name, size_t& number, bool& encoded) {
         number = number * 10 + static_cast<size_t>(name[i] - '0');
     }
     return number < kMaxNameSections;
-}
-
-// RFC 5987 percent decoding: "%XY" with two hexadecimal digits is the byte, anything else
-// is copied. At most kMaxNameBytes bytes are appended in all.
-void AppendPercentDecoded(const std::string& text, size_t from, std::string& out) {
-    const size_t n = text.size();
-    for (size_t i = from; i < n && out.size() < kMaxNameBytes; ++i) {
-        if (text[i] == '%' && i + 2 < n) {
-            const int hi = HexDigitValue(static_cast<unsigned char>(text[i + 1]));
-            const int lo = HexDigitValue(static_cast<unsigned char>(text[i + 2]));
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
 }
 
 // charset'language'text: the charset and where the text begins; false without both
@@ -129,7 +112,7 @@ bool ExtendedName(const HeaderParameter& parameter, std::string& name) {
     size_t textStart = 0;
     if (!SplitExtendedValue(parameter.value, charset, textStart)) return false;
     std::string bytes;
-    AppendPercentDecoded(parameter.value, textStart, bytes);
+    AppendPercentDecoded(parameter.value, textStart, kMaxNameBytes, PercentRules::Rfc5987, bytes);
     if (bytes.empty()) return false;
     name = ForCleaning(InCharset(charset, bytes));
     return true;
@@ -150,7 +133,7 @@ bool ContinuedName(const Section* sections, std::string& name) {
             // Only the first section carries charset'language'; without it the bytes are
             // taken in no particular charset.
             if (n == 0 && !SplitExtendedValue(value, charset, textStart)) textStart = 0;
-            AppendPercentDecoded(value, textStart, bytes);
+            AppendPercentDecoded(value, textStart, kMaxNameBytes, PercentRules::Rfc5987, bytes);
         } else {
             bytes.append(value, 0, kMaxNameBytes - bytes.size());
         }

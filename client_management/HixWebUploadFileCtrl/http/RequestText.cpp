@@ -7,27 +7,28 @@
 #include "platform/Platform.h"
 #include "util/StringUtil.h"
 
-std::string UrlDecode(const std::string& text) {
-    std::string out;
+void AppendPercentDecoded(const std::string& text, size_t from, size_t limit, PercentRules rules, std::string& out) {
+    const bool target = rules == PercentRules::Target;
     const size_t n = text.size();
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = from; i < n && out.size() < limit; ++i) {
         const char c = text[i];
         if (c == '%' && i + 2 < n) {
             const int hi = HexDigitValue(static_cast<unsigned char>(text[i + 1]));
             const int lo = HexDigitValue(static_cast<unsigned char>(text[i + 2]));
-            if (hi >= 0 && lo >= 0 && !(hi == 15 && lo == 15)) {
+            if (hi >= 0 && lo >= 0 && !(target && hi == 15 && lo == 15)) {
                 out.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;
                 continue;
             }
-            out.push_back('%');
-        } else if (c == '+') {
-            out.push_back(' ');
-        } else {
-            out.push_back(c);
         }
+        out.push_back(target && c == '+' ? ' ' : c);
     }
+}
+
+std::string UrlDecode(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendPercentDecoded(text, 0, std::string::npos, PercentRules::Target, out);
     return out;
 }
 

@@ -2,8 +2,14 @@
 // file names of uploads.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+// Which percent-encoding rules apply: a request target's (see UrlDecode) or those of an
+// RFC 5987 parameter value ("%XY" is the byte for every XY, "+" is itself).
+enum class PercentRules { Target, Rfc5987 };
+// Appends text from `from` on, percent-decoded by rules, until out holds limit bytes.
+void AppendPercentDecoded(const std::string& text, size_t from, size_t limit, PercentRules rules, std::string& out);
 // Percent decoding: "%XY" with two hexadecimal digits becomes the byte (except 0xFF, which
 // stays as text), "+" becomes a space, everything else is copied.
 std::string UrlDecode(const std::string& text);
