@@ -219,15 +219,14 @@ void ExpectPrivateDacl(const std::wstring& path) {
 #endif
 
 TEST_F(PlatformFiles, PrivateFileIsOwnerOnly) {
-    std::wstring path = Write("private.data", "old contents");
-#if !defined(_WIN32)
-    ASSERT_EQ(chmod(fs::path(path).c_str(), 0644), 0);
-#endif
-    FILE* f = hp::CreatePrivateFile(path.c_str());
+    std::wstring path = (dir_ / "private.data").wstring();
+    bool nameTaken = true;
+    FILE* f = hp::CreateNewPrivateFile(path.c_str(), &nameTaken);
     ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(nameTaken);
     std::fputs("new", f);
     std::fclose(f);
-    EXPECT_EQ(fs::file_size(path), 3u);  // truncated
+    EXPECT_EQ(fs::file_size(path), 3u);
 #if defined(_WIN32)
     // wine keeps no file DACLs (it reports one made up from the Unix mode): the check
     // needs real Windows.

@@ -95,14 +95,10 @@ enum class FileShare {
 };
 // _wfsopen(path, mode, share).
 FILE* OpenFile(const wchar_t* path, const wchar_t* mode, FileShare share);
-// Creates or truncates path for binary writing, readable and writable by its owner only
-// (mode 0600 on Linux; on Windows a DACL granting SYSTEM and Administrators alone), shared
-// for reading while open.
-FILE* CreatePrivateFile(const wchar_t* path);
 // Creates path as a new file for binary writing, private from its creation (Linux: open with
 // O_CREAT|O_EXCL|O_NOFOLLOW and mode 0600; Windows: CreateFileW with CREATE_NEW and
-// FILE_FLAG_OPEN_REPARSE_POINT, the protected DACL of CreatePrivateFile in its security
-// attributes), shared for reading while open. Whatever already stands at path (a file, a
+// FILE_FLAG_OPEN_REPARSE_POINT, a protected DACL granting SYSTEM and Administrators alone in
+// its security attributes), shared for reading while open. Whatever already stands at path (a file, a
 // hard link, another user's file, a folder, a symbolic link or reparse point, dangling or
 // not) is never opened, followed or changed: the call fails and *nameTaken is set. Null on
 // failure, with the last error set; *nameTaken is false for every other failure.

@@ -980,29 +980,6 @@ FILE* OpenFile(const wchar_t* path, const wchar_t* mode, FileShare share) {
     return f;
 }
 
-FILE* CreatePrivateFile(const wchar_t* path) {
-    if (!path || !*path) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    int fd = open(ToSystemPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        SetLastErrorCode(ErrnoToWindowsError(errno));
-        return nullptr;
-    }
-    // An existing file keeps its mode through open(); make it owner-only as well.
-    if (fchmod(fd, 0600) != 0) {
-        int err = errno;
-        close(fd);
-        errno = err;
-        SetLastErrorCode(ErrnoToWindowsError(err));
-        return nullptr;
-    }
-    FILE* f = fdopen(fd, "wb");
-    if (!f) close(fd);
-    return f;
-}
-
 FILE* CreateNewPrivateFile(const wchar_t* path, bool* nameTaken) {
     if (nameTaken) *nameTaken = false;
     if (!path || !*path) {

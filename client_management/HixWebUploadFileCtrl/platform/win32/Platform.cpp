@@ -128,49 +128,6 @@ FILE* OpenFile(const wchar_t* path, const wchar_t* mode, FileShare share) {
     return _wfsopen(path, mode, share == FileShare::Read ? _SH_DENYWR : _SH_DENYNO);
 }
 
-// The file gets a protected DACL granting GENERIC_ALL to SYSTEM and to Administrators and
-// nothing to anyone else. The DACL is set on the open handle as well, because CreateFileW
-// ignores the security attributes when it truncates an existing file.
-FILE* CreatePrivateFile(const wchar_t* path) {
-    if (!path || !*path) return nullptr;
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;GA;;;SY)(A;;GA;;;BA)", SDDL_REVISION_1,
-                                                              &sd, nullptr)) {
-        return nullptr;
-    }
-    SECURITY_ATTRIBUTES sa{};
-    sa.nLength = sizeof sa;
-    sa.lpSecurityDescriptor = sd;
-    sa.bInheritHandle = FALSE;
-    HANDLE h = CreateFileW(path, GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        LocalFree(sd);
-        return nullptr;
-    }
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    DWORD status = ERROR_INVALID_SECURITY_DESCR;
-    if (GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present) {
-        status = SetSecurityInfo(h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                 nullptr, nullptr, dacl, nullptr);
-    }
-    LocalFree(sd);
-    if (status != ERROR_SUCCESS) {
-        CloseHandle(h);
-        SetLastError(status);
-        return nullptr;
-    }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(h);
-        return nullptr;
-    }
-    FILE* f = _fdopen(fd, "wb");
-    if (!f) _close(fd);
-    return f;
-}
-
 FILE* CreateNewPrivateFile(const wchar_t* path, bool* nameTaken) {
     if (nameTaken) *nameTaken = false;
     if (!path || !*path) {
