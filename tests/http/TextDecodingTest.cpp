@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "http/RequestText.h"
+#include "platform/Platform.h"
 #include "util/StringTokenizer.h"
 #include "util/StringUtil.h"
 
@@ -222,12 +223,63 @@ TEST(TextDecoding, WidePaths) {
     std::wstring p = L"\"'x/'\"";
     NormalizePath(p, kPathStripQuotes | kPathTrailingBackslash);
     EXPECT_EQ(p, L"x\\");
+}
+
+// One row: code page, bytes, the bytes' length argument, wide text, its length argument, and
+// whether the wide text converts back to exactly the bytes.
+struct CodePageRow {
+    const char* name;
+    uint32_t codePage;
+    std::string bytes;
+    int bytesLength;
+    std::wstring wide;
+    int wideLength;
+    bool roundTrip;
+};
+
+TEST(TextDecoding, CodePageConversions) {
+    using hix::platform::kCodePage936;
+    using hix::platform::kCodePageAnsi;
+    using hix::platform::kCodePageUtf8;
+    std::string cjk936, cjkUtf8;
+    std::wstring cjkWide;
+    for (int i = 0; i < 119; ++i) {  // just short enough for the stack, too long in UTF-8
+        cjk936 += "\xCA\xFD";
+        cjkUtf8 += "\xE6\x95\xB0";
+        cjkWide += L'\u6570';
+    }
+    const std::string longAscii(300, 'a');
+    const CodePageRow rows[] = {
+        {"ansi", kCodePageAnsi, "\xCA\xFD\xBE\xDD", -1, L"\u6570\u636e", 2, true},
+        {"936", kCodePage936, "\xCA\xFD", 2, L"\u6570", -1, true},
+        {"utf8", kCodePageUtf8, "caf\xC3\xA9", -1, L"caf\u00e9", -1, true},
+        {"utf8 past the stack buffer", kCodePageUtf8, cjkUtf8, -1, cjkWide, -1, true},
+        {"936 at the stack buffer's end", kCodePage936, cjk936, -1, cjkWide, -1, true},
+        {"long, on the heap", kCodePageAnsi, longAscii, -1, std::wstring(300, L'a'), -1, true},
+        {"ends at the first NUL", kCodePage936, std::string("a\0b", 3), 3, L"a", -1, false},
+        {"length shorter than the text", kCodePage936, "abc", 2, L"ab", -1, false},
+        {"empty", kCodePage936, "", -1, L"", -1, true},
+        {"zero length", kCodePageUtf8, "abc", 0, L"", -1, false},
+    };
+    for (const CodePageRow& r : rows) {
+        EXPECT_EQ(CodePageToWide(r.codePage, r.bytes.c_str(), r.bytesLength), r.wide) << r.name;
+        if (r.roundTrip) {
+            EXPECT_EQ(WideToCodePage(r.codePage, r.wide.c_str(), r.wideLength), r.bytes) << r.name;
+        }
+    }
     EXPECT_EQ(AnsiToWide("\xCA\xFD", -1), L"\u6570");
     EXPECT_EQ(WideToAnsi(L"\u6570\u636e", 2), "\xCA\xFD\xBE\xDD");
-    EXPECT_EQ(WideToAnsi(L"", -1), "");
+    EXPECT_EQ(WideToAnsi(std::wstring(L"a\0b", 3).c_str(), 3), "a");
+    EXPECT_EQ(WideToAnsi(L"abc", 0), "");
     EXPECT_EQ(AnsiToWide(nullptr, 3), L"");
-    const std::string longText(300, 'a');
-    EXPECT_EQ(AnsiToWide(longText.c_str(), -1), std::wstring(300, L'a'));
+    EXPECT_EQ(WideToAnsi(nullptr, -1), "");
+    // A code page the system does not know gives empty text both ways.
+    EXPECT_EQ(CodePageToWide(12345, "abc", -1), L"");
+    EXPECT_EQ(WideToCodePage(12345, L"abc", -1), "");
+    // A first try on the stack that is too small leaves the thread's last error alone.
+    hix::platform::SetLastErrorCode(1234);
+    EXPECT_EQ(WideToCodePage(kCodePageUtf8, cjkWide.c_str(), -1), cjkUtf8);
+    EXPECT_EQ(hix::platform::GetLastErrorCode(), 1234u);
 }
 
 }  // namespace

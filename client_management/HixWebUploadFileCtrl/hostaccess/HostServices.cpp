@@ -6,17 +6,15 @@
 #include "hostaccess/CHostFramework.h"
 #include "log/ModuleLog.h"
 #include "platform/Platform.h"
+#include "util/StringUtil.h"
 
 namespace hix {
 namespace host {
 namespace {
 
-constexpr uint32_t kCodePage936 = 936;
-constexpr uint32_t kCodePageUtf8 = 65001;
-
-// Without the host's utility service the texts are converted by the module itself, through
-// the platform layer, the same way (the answer ends at its first NUL), so that no record
-// or white-list entry is left empty; the missing service is logged once.
+// Without the host's utility service the texts are converted by the module itself, with
+// the code-page conversion of util/StringUtil (the answer ends at its first NUL as well), so
+// that no record or white-list entry is left empty; the missing service is logged once.
 NSFRAMEWORK::IUtilityService* UtilityOrReport() {
     NSFRAMEWORK::IUtilityService* utility = FrameworkUtility();
     if (!utility && CHostFramework::Instance().FirstToReportMissingUtility()) {
@@ -26,30 +24,13 @@ NSFRAMEWORK::IUtilityService* UtilityOrReport() {
     return utility;
 }
 
-std::wstring PlatformToWide(uint32_t codePage, const std::string& text) {
-    if (text.size() > static_cast<size_t>(INT_MAX / 2)) return std::wstring();
-    const int length = static_cast<int>(text.size());
-    const int needed = platform::MultiByteToWide(codePage, text.data(), length, nullptr, 0);
-    if (needed <= 0) return std::wstring();
-    std::vector<wchar_t> destination(static_cast<size_t>(needed) + 1, L'\0');
-    platform::MultiByteToWide(codePage, text.data(), length, destination.data(), needed);
-    return std::wstring(destination.data());
-}
-
-std::string PlatformFromWide(uint32_t codePage, const std::wstring& text) {
-    if (text.size() > static_cast<size_t>(INT_MAX / 4)) return std::string();
-    const int length = static_cast<int>(text.size());
-    const int needed = platform::WideToMultiByte(codePage, text.data(), length, nullptr, 0);
-    if (needed <= 0) return std::string();
-    std::vector<char> destination(static_cast<size_t>(needed) + 1, '\0');
-    platform::WideToMultiByte(codePage, text.data(), length, destination.data(), needed);
-    return std::string(destination.data());
-}
-
-std::wstring CodePageToWide(uint32_t codePage, const std::string& text) {
+std::wstring HostToWide(uint32_t codePage, const std::string& text) {
     if (text.empty()) return std::wstring();
     NSFRAMEWORK::IUtilityService* utility = UtilityOrReport();
-    if (!utility) return PlatformToWide(codePage, text);
+    if (!utility) {
+        if (text.size() > static_cast<size_t>(INT_MAX / 2)) return std::wstring();
+        return CodePageToWide(codePage, text.data(), static_cast<int>(text.size()));
+    }
     // Two wide units per byte plus four, zeroed: the answer is read up to its NUL.
     std::vector<wchar_t> destination(text.size() * 2 + 4, L'\0');
     NSFRAMEWORK::TextConversionParams params = {codePage,
@@ -63,10 +44,13 @@ std::wstring CodePageToWide(uint32_t codePage, const std::string& text) {
     return std::wstring(destination.data());
 }
 
-std::string WideToCodePage(uint32_t codePage, const std::wstring& text) {
+std::string HostFromWide(uint32_t codePage, const std::wstring& text) {
     if (text.empty()) return std::string();
     NSFRAMEWORK::IUtilityService* utility = UtilityOrReport();
-    if (!utility) return PlatformFromWide(codePage, text);
+    if (!utility) {
+        if (text.size() > static_cast<size_t>(INT_MAX / 4)) return std::string();
+        return WideToCodePage(codePage, text.data(), static_cast<int>(text.size()));
+    }
     // Four bytes per wide unit, plus room for the NUL, zeroed.
     std::vector<char> destination(text.size() * 4 + 4, '\0');
     NSFRAMEWORK::TextConversionParams params = {codePage,
@@ -109,10 +93,10 @@ std::wstring GetFolderPath(uint32_t folderId) {
     return path ? std::wstring(path) : std::wstring();
 }
 
-std::wstring Cp936ToWide(const std::string& text) { return CodePageToWide(kCodePage936, text); }
-std::string WideToCp936(const std::wstring& text) { return WideToCodePage(kCodePage936, text); }
-std::wstring Utf8ToWide(const std::string& text) { return CodePageToWide(kCodePageUtf8, text); }
-std::string WideToUtf8(const std::wstring& text) { return WideToCodePage(kCodePageUtf8, text); }
+std::wstring Cp936ToWide(const std::string& text) { return HostToWide(platform::kCodePage936, text); }
+std::string WideToCp936(const std::wstring& text) { return HostFromWide(platform::kCodePage936, text); }
+std::wstring Utf8ToWide(const std::string& text) { return HostToWide(platform::kCodePageUtf8, text); }
+std::string WideToUtf8(const std::wstring& text) { return HostFromWide(platform::kCodePageUtf8, text); }
 
 // ASCII, the same in UTF-8: built without a conversion, so that the log settings (which
 // need it) never wait for the conversions (which may log).

@@ -31,8 +31,8 @@ NSFRAMEWORK::IUtilityService* FrameworkUtility();
 std::wstring GetFolderPath(uint32_t folderId);
 
 // Text conversions through the framework utility service; without it (logged once, level 35)
-// through the platform layer's conversion of the same code page. The answer ends at its
-// first NUL.
+// through the module's own conversion of the same code page (CodePageToWide, WideToCodePage
+// of util/StringUtil). The answer ends at its first NUL.
 std::wstring Cp936ToWide(const std::string& text);
 std::string WideToCp936(const std::wstring& text);
 std::wstring Utf8ToWide(const std::string& text);

@@ -318,45 +318,56 @@ bool EqualsNoCase(const std::string& a, const std::string& b) { return EqualsNoC
 
 bool EqualsNoCase(const std::string& a, const char* b) { return b && EqualsNoCaseBytes(a, b, std::strlen(b)); }
 
-std::wstring AnsiToWide(const char* bytes, int length) {
-    if (!bytes) return std::wstring();
-    if (length < 0) length = static_cast<int>(std::strlen(bytes));
-    if (length == 0) return std::wstring();
-    using hix::platform::kCodePageAnsi;
-    if (length < 120) {
-        wchar_t stackBuffer[128];
-        const int n = hix::platform::MultiByteToWide(kCodePageAnsi, bytes, length, stackBuffer, 127);
-        if (n <= 0) return std::wstring();
-        std::wstring out(stackBuffer, static_cast<size_t>(n));
-        return out.substr(0, out.find(L'\0'));
+namespace {
+
+// The one conversion of both directions: a first try into a buffer on the stack for short
+// input, and when that is too small (or the text long) the size the system asks for on the
+// heap. A too small first try leaves the thread's last error as it found it, so that what
+// is logged after a conversion does not depend on the text's length.
+template <class From, class To, class Convert>
+std::basic_string<To> ConvertCodePage(uint32_t codePage, const From* text, int length, Convert convert) noexcept {
+    if (!text) return std::basic_string<To>();
+    if (length < 0) length = static_cast<int>(std::char_traits<From>::length(text));
+    if (length == 0) return std::basic_string<To>();
+    try {
+        if (length < 120) {
+            To stackBuffer[256];
+            const uint32_t lastError = hix::platform::GetLastErrorCode();
+            const int n = convert(codePage, text, length, stackBuffer, 255);
+            if (n > 0) {
+                std::basic_string<To> out(stackBuffer, static_cast<size_t>(n));
+                return out.substr(0, out.find(To(0)));
+            }
+            hix::platform::SetLastErrorCode(lastError);
+        }
+        const int need = convert(codePage, text, length, nullptr, 0);
+        if (need <= 0) return std::basic_string<To>();
+        std::basic_string<To> out(static_cast<size_t>(need), To(0));
+        const int n = convert(codePage, text, length, &out[0], need);
+        if (n <= 0) return std::basic_string<To>();
+        out.resize(static_cast<size_t>(n));
+        return out.substr(0, out.find(To(0)));
+    } catch (...) {
+        return std::basic_string<To>();
     }
-    const int need = hix::platform::MultiByteToWide(kCodePageAnsi, bytes, length, nullptr, 0);
-    if (need <= 0) return std::wstring();
-    std::wstring out(static_cast<size_t>(need), L'\0');
-    const int n = hix::platform::MultiByteToWide(kCodePageAnsi, bytes, length, &out[0], need);
-    if (n <= 0) return std::wstring();
-    out.resize(static_cast<size_t>(n));
-    return out.substr(0, out.find(L'\0'));
 }
 
-std::string WideToAnsi(const wchar_t* wide, int length) {
-    if (!wide || length == 0 || wide[0] == 0) return std::string();
-    if (length < 0) length = static_cast<int>(std::wcslen(wide));
-    using hix::platform::kCodePageAnsi;
-    if (length < 120) {
-        char stackBuffer[256];
-        const int n = hix::platform::WideToMultiByte(kCodePageAnsi, wide, length, stackBuffer, 255);
-        if (n <= 0) return std::string();
-        std::string out(stackBuffer, static_cast<size_t>(n));
-        return out.substr(0, out.find('\0'));
-    }
-    const int need = hix::platform::WideToMultiByte(kCodePageAnsi, wide, length, nullptr, 0);
-    if (need <= 0) return std::string();
-    std::string out(static_cast<size_t>(need), '\0');
-    const int n = hix::platform::WideToMultiByte(kCodePageAnsi, wide, length, &out[0], need);
-    if (n <= 0) return std::string();
-    out.resize(static_cast<size_t>(n));
-    return out.substr(0, out.find('\0'));
+}  // namespace
+
+std::wstring CodePageToWide(uint32_t codePage, const char* bytes, int length) noexcept {
+    return ConvertCodePage<char, wchar_t>(codePage, bytes, length, hix::platform::MultiByteToWide);
+}
+
+std::string WideToCodePage(uint32_t codePage, const wchar_t* wide, int length) noexcept {
+    return ConvertCodePage<wchar_t, char>(codePage, wide, length, hix::platform::WideToMultiByte);
+}
+
+std::wstring AnsiToWide(const char* bytes, int length) noexcept {
+    return CodePageToWide(hix::platform::kCodePageAnsi, bytes, length);
+}
+
+std::string WideToAnsi(const wchar_t* wide, int length) noexcept {
+    return WideToCodePage(hix::platform::kCodePageAnsi, wide, length);
 }
 
 void TrimLeadingSeparators(std::wstring& path) {

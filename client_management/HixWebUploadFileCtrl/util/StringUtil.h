@@ -42,9 +42,16 @@ bool EqualsNoCase(const std::string& a, const std::string& b);
 // The same against NUL-terminated text (a null b equals nothing), without building a string.
 bool EqualsNoCase(const std::string& a, const char* b);
 
-// System ANSI code page conversions. A negative length means up to the first NUL.
-std::wstring AnsiToWide(const char* bytes, int length);
-std::string WideToAnsi(const wchar_t* wide, int length);
+// Code-page conversions (the system's, no flags, no default-character override): bytes of
+// codePage (platform::kCodePageAnsi, kCodePage936, kCodePageUtf8, ...) to wide text and
+// back. A negative length means up to the first NUL; the answer ends at its first NUL. Null
+// or empty input and every failure (text the code page cannot convert, no memory) give empty
+// text; nothing throws.
+std::wstring CodePageToWide(uint32_t codePage, const char* bytes, int length) noexcept;
+std::string WideToCodePage(uint32_t codePage, const wchar_t* wide, int length) noexcept;
+// The same for the system ANSI code page.
+std::wstring AnsiToWide(const char* bytes, int length) noexcept;
+std::string WideToAnsi(const wchar_t* wide, int length) noexcept;
 
 // Wide path helpers; the separators are backslash and slash.
 constexpr uint32_t kPathStripQuotes = 0x4;
