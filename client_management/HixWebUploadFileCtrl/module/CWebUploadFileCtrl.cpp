@@ -41,18 +41,17 @@ void CWebUploadFileCtrl::InitOnce() {
 
 // The word is worked out aside and stored in one step: the host, which reads it at any
 // moment, sees the word of the previous read until this one is done, never the bare reset
-// value in between. Reloads run one at a time, so the word follows the last policy read.
+// value in between. It is stored under the policy's reload lock, so the word follows the
+// last policy read.
 void CWebUploadFileCtrl::ReloadPolicy() {
-    std::lock_guard<std::mutex> guard(reloadLock);
-    policyAnalysis.AnalysisPolicy();
-    WebUploadPolicy policy;
-    policyAnalysis.GetPolicy(policy);
-    uint64_t word = DLPSUBMODULE::kFilterFlagsReset;
-    if (policy.enabled) {
-        // Sign-extended, as AddFilterFlags does.
-        for (int32_t flag : kProtectionFlags) word |= static_cast<uint64_t>(static_cast<int64_t>(flag));
-    }
-    filterFlags.store(word);
+    policyAnalysis.AnalysisPolicy([this](const WebUploadPolicy& policy) {
+        uint64_t word = DLPSUBMODULE::kFilterFlagsReset;
+        if (policy.enabled) {
+            // Sign-extended, as AddFilterFlags does.
+            for (int32_t flag : kProtectionFlags) word |= static_cast<uint64_t>(static_cast<int64_t>(flag));
+        }
+        filterFlags.store(word);
+    });
 }
 
 bool CWebUploadFileCtrl::OnModulePolicy(uint32_t type, const char* text) {

@@ -46,7 +46,6 @@ private:
     CWebUploadBiz biz;
     std::atomic<bool> initialised{false};
     std::once_flag initOnce;
-    std::mutex reloadLock;  // one ReloadPolicy at a time
 };
 
 // Allocates a module object without throwing; null when memory is short.

@@ -89,7 +89,7 @@ void CServicePolicyAnalysis::Init() {
     HIX_LOG(kLevelProgress, L"CServicePolicyAnalysis::Init", L"GetServiceInterface:%d", entry ? 1 : 0);
 }
 
-void CServicePolicyAnalysis::AnalysisPolicy() {
+void CServicePolicyAnalysis::AnalysisPolicy(const std::function<void(const WebUploadPolicy&)>& reloaded) {
     try {
         std::lock_guard<std::mutex> reload(reloadLock_);
         WebUploadPolicy fresh;
@@ -100,7 +100,10 @@ void CServicePolicyAnalysis::AnalysisPolicy() {
             std::lock_guard<std::mutex> lock(policyLock_);
             std::swap(policy_, fresh);
         }
-        // `fresh` now holds the previous record and is freed outside the lock.
+        // `fresh` now holds the previous record and is freed outside the policy lock. Only a
+        // reload writes the live record, and this one holds the reload lock: it is read here
+        // without the policy lock, as the copies are.
+        if (reloaded) reloaded(policy_);
     } catch (...) {
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,8 +22,12 @@ public:
 
     // Finds "GetServiceInterface" of the already loaded "talvex.ext" (nothing is loaded).
     void Init();
-    // Re-reads every key into the live record.
-    void AnalysisPolicy();
+    // Re-reads every key into the live record. Reloads run one at a time under the reload
+    // lock, from the first key read to the replacement of the record, so the last reload to
+    // read the settings is the last to replace the record. `reloaded`, when given, is called
+    // with the new live record before the reload lock is let go: what the caller derives from
+    // it (the filter-flag word) follows the reloads in the same order.
+    void AnalysisPolicy(const std::function<void(const WebUploadPolicy&)>& reloaded = nullptr);
     // Copies the live record under the policy lock.
     void GetPolicy(WebUploadPolicy& out);
 
@@ -35,5 +40,5 @@ private:
     WebUploadPolicy policy_;
     std::atomic<NSFRAMEWORK::GetServiceInterfaceFn> settingsEntry_{nullptr};
     std::mutex policyLock_;  // guards policy_
-    std::mutex reloadLock_;  // one reload at a time, so that the last one read wins
+    std::mutex reloadLock_;  // one reload at a time, so that the last one read wins; taken before policyLock_
 };
