@@ -188,12 +188,16 @@ TEST_F(BufferDecisionTest, RawBodiesOfFileMediaTypes) {
                 {"POST typed application/offset+octet-stream", Raw("POST", "/files/abc",
                                                                   "application/offset+octet-stream", kSensitive),
                  2, {":forbidden"}, nullptr},
-                // Text and forms stay what they are.
+                // A script's File or ArrayBuffer: sent with the file's type, or with none.
+                {"PUT typed text (a .txt or .csv put from a page)",
+                 Raw("PUT", "/dav/x.txt", "text/plain; charset=utf-8", kSensitive), 2, {"x.txt:forbidden"}, nullptr},
+                {"POST typed text/csv", Raw("POST", "/api/x", "text/csv", kSensitive), 2, {":forbidden"}, nullptr},
+                {"POST without a type", Raw("POST", "/api/x", "", kSensitive), 2, {":forbidden"}, nullptr},
+                // Forms, JSON, XML and other text posts stay what they are.
                 {"PUT typed JSON", Raw("PUT", "/api/x", "application/json", "{\"a\":1}"), 0, {}, nullptr},
-                {"PUT typed text", Raw("PUT", "/api/x", "text/plain; charset=utf-8", kSensitive), 0, {}, nullptr},
                 {"PUT typed +xml", Raw("PUT", "/api/x", "application/atom+xml", "<a/>"), 0, {}, nullptr},
-                {"POST typed text/csv", Raw("POST", "/api/x", "text/csv", kSensitive), 0, {}, nullptr},
-                {"POST without a type", Raw("POST", "/api/x", "", kSensitive), 0, {}, nullptr},
+                {"PUT typed text/xml", Raw("PUT", "/api/x", "text/xml", kSensitive), 0, {}, nullptr},
+                {"POST typed text/plain", Raw("POST", "/api/x", "text/plain", kSensitive), 0, {}, nullptr},
                 {"GET with a body", Raw("GET", "/x", "application/pdf", kSensitive), 0, {}, nullptr},
     });
 }

@@ -115,6 +115,10 @@ std::vector<Row> Rows() {
          "\r\n\r\nPOST\t/up  http/1.0\r\nContent-Length: 5\r\n\r\nhello", true, "hello", "<none>", "<none>"},
         {"a line without a colon is skipped",
          "POST /up HTTP/1.1\r\nnot a header\r\nContent-Length: 5\r\n\r\nhello", true, "hello", "<none>", "<none>"},
+        {"a method in lower case", "post /up HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", true, "hello", "<none>",
+         "<none>"},
+        {"a method the grammar does not name", "UPLOAD /up HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", true,
+         "hello", "<none>", "<none>"},
         {"body bytes that look like a head",
          "POST /up HTTP/1.1\r\nContent-Length: 12\r\n\r\nX: y\r\n\r\nabcd", false, "X: y\r\n\r\nabcd", "<none>",
          "<none>"},
@@ -133,6 +137,21 @@ TEST(LenientRequestHead, CanonicalHeadFramesTheBodyALenientServerTakes) {
         EXPECT_EQ(HeaderOf(f, "Content-Type"), row.contentType);
         EXPECT_EQ(HeaderOf(f, "Content-Encoding"), row.contentEncoding);
         EXPECT_LE(head.CanonicalHead().size(), size_t(HTTP_MAX_HEADER_SIZE));
+    }
+}
+
+TEST(LenientRequestHead, CanonicalMethodIsOneHttpParserKnows) {
+    const struct {
+        const char* sent;
+        const char* canonical;
+    } rows[] = {{"post", "POST"}, {"Put", "PUT"}, {"propfind", "PROPFIND"}, {"UPLOAD", "POST"}, {"x-send", "POST"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sent);
+        const std::string request = std::string(row.sent) + " /up HTTP/1.1\r\nContent-Length: 0\r\n\r\n";
+        CLenientRequestHead head;
+        ASSERT_TRUE(head.Parse(request.data(), request.size()));
+        EXPECT_EQ(head.Method(), row.sent);
+        EXPECT_EQ(head.CanonicalHead().substr(0, head.CanonicalHead().find(' ')), row.canonical);
     }
 }
 

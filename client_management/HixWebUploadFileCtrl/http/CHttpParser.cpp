@@ -1,5 +1,6 @@
 #include "http/CHttpParser.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -121,24 +122,6 @@ std::string CodingReading(const std::string& value) {
     return reading;
 }
 
-// Multipart states inside a part's header block.
-bool InHeaderBlock(uint8_t state) {
-    switch (state) {
-        case kMultipartHeaderFieldStart:
-        case kMultipartHeaderField:
-        case kMultipartHeadersAlmostDone:
-        case kMultipartHeaderValueStart:
-        case kMultipartHeaderValue:
-        case kMultipartHeaderValueAlmostDone:
-        case kMultipartHeaderFieldBlanks:
-        case kMultipartHeaderLineSkip:
-        case kMultipartHeaderLineLead:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 CHttpParser::CHttpParser() {
@@ -170,17 +153,25 @@ void CHttpParser::ExecuteOnce(const char* data, size_t length) {
     if (!data || length == 0) return;
     bufferBegin_ = data;
     bufferEnd_ = data + length;
-    http_parser_execute(&httpState_, &httpSettings_, data, length);
+    const char* run = data;
+    size_t parsed = http_parser_execute(&httpState_, &httpSettings_, data, length);
     // A head that http-parser refuses but lenient servers take (a header name with an "@",
-    // a control byte in a value, a head above 80 KiB, "Transfer-Encoding: chunked, gzip"):
-    // read leniently, http-parser is fed its canonical form, then the body bytes from the
-    // buffer itself, so that file spans still point into it.
+    // a control byte in a value, a head above 80 KiB, "Transfer-Encoding: chunked, gzip", a
+    // method it does not know such as "post" or "UPLOAD"): read leniently, http-parser is fed
+    // its canonical form, then the body bytes from the buffer itself, so that file spans
+    // still point into it.
     for (unsigned rescues = 0; rescues < kMaxLenientHeads; ++rescues) {
-        // Refused before any body byte: in the head, or at its end (a transfer coding list
-        // that does not end in chunked).
-        if (HTTP_PARSER_ERRNO(&httpState_) == HPE_OK || !messageOpen_ || !requestLineRead_ || bodyStarted_ || failed_)
-            break;
-        const char* start = messageStart_;
+        if (failed_ || HTTP_PARSER_ERRNO(&httpState_) == HPE_OK) break;
+        const char* start = nullptr;
+        if (HTTP_PARSER_ERRNO(&httpState_) == HPE_INVALID_METHOD && parsed <= static_cast<size_t>(bufferEnd_ - run)) {
+            // Refused in the method: the request line is the line that byte stands on.
+            start = run + parsed;
+            while (start > bufferBegin_ && start[-1] != '\n') --start;
+        } else if (messageOpen_ && requestLineRead_ && !bodyStarted_) {
+            // Refused before any body byte: in the head, or at its end (a transfer coding
+            // list that does not end in chunked).
+            start = messageStart_;
+        }
         if (!start) break;
         CLenientRequestHead head;
         if (!head.Parse(start, static_cast<size_t>(bufferEnd_ - start)) || !head.Complete()) break;
@@ -190,7 +181,8 @@ void CHttpParser::ExecuteOnce(const char* data, size_t length) {
         if (HTTP_PARSER_ERRNO(&httpState_) != HPE_OK) break;
         const char* body = start + head.HeadLength();
         if (body >= bufferEnd_) break;
-        http_parser_execute(&httpState_, &httpSettings_, body, static_cast<size_t>(bufferEnd_ - body));
+        run = body;
+        parsed = http_parser_execute(&httpState_, &httpSettings_, body, static_cast<size_t>(bufferEnd_ - body));
     }
     if (HTTP_PARSER_ERRNO(&httpState_) != HPE_OK && messageOpen_ && requestLineRead_) {
         // A request whose head was refused may carry a body of any kind; one whose head was
@@ -230,7 +222,10 @@ void CHttpParser::NoteMultipartAnomalies(bool bodyEnded) {
         anomaly_ = UploadAnomaly::MultipartNoDelimiter;
     } else if (nestedNoDelimiter_) {
         anomaly_ = UploadAnomaly::MultipartNoDelimiter;
-    } else if (nestedUnterminated_ || (wholeBody && InHeaderBlock(multipartState->state))) {
+    } else if (nestedUnterminated_ || (wholeBody && multipartState->state != kMultipartEnd)) {
+        // The whole request is here, yet its body stops before the closing delimiter: inside
+        // a header block, or inside a part's data, which Go, busboy and Werkzeug refuse as an
+        // unexpected end and which ends on bytes that may still begin a delimiter line.
         anomaly_ = UploadAnomaly::MultipartTruncated;
     }
 }
@@ -267,6 +262,7 @@ void CHttpParser::Reset() {
     partDisposition_.clear();
     partContentType_.clear();
     partTransferEncoding_.clear();
+    partContentEncoding_.clear();
     lastWasField_ = false;
     partFieldContinues_ = partValueContinues_ = false;
     FreeNestedBody();
@@ -308,6 +304,9 @@ int CHttpParser::OnPartHeaderValue(MultipartParserState* parser, const char* dat
         KeepFirstPartHeader(partContentType_, true);
     } else if (EqualsNoCase(headerField_, "Content-Transfer-Encoding")) {
         KeepFirstPartHeader(partTransferEncoding_, false);
+    } else if (EqualsNoCase(headerField_, "Content-Encoding")) {
+        // Receivers keep such a part as sent; its content is the decoded bytes.
+        KeepFirstPartHeader(partContentEncoding_, false);
     }
     headerField_.clear();
     headerValue_.clear();
@@ -330,7 +329,7 @@ bool CHttpParser::BeginNestedBody(const std::string& mediaType, const std::vecto
     if (nestedState_) return false;  // one level deep
     if (mediaType.size() <= 10 || !EqualsNoCase(mediaType.substr(0, 10), "multipart/")) return false;
     // A coded part is read as a file (its coding undone); a nested body is read as sent.
-    if (!CodingReading(partTransferEncoding_).empty()) return false;
+    if (!CodingReading(partTransferEncoding_).empty() || !CodingReading(partContentEncoding_).empty()) return false;
     std::string parameter;
     if (!FindHeaderParameter(typeParameters, "boundary", parameter) || parameter.find('\0') != std::string::npos)
         return false;
@@ -373,6 +372,7 @@ int CHttpParser::OnPartHeadersComplete(MultipartParserState* parser) {
         partDisposition_.clear();
         partContentType_.clear();
         partTransferEncoding_.clear();
+        partContentEncoding_.clear();
         return 0;
     }
     const bool namesFile = HasFileNameParameter(partDisposition_);
@@ -393,16 +393,21 @@ int CHttpParser::OnPartHeadersComplete(MultipartParserState* parser) {
     partDisposition_.clear();
     partContentType_.clear();
     partTransferEncoding_.clear();
+    partContentEncoding_.clear();
     return 0;
 }
 
 void CHttpParser::StartPartDecoding(bool isFile) {
     partDecoding_.Clear();
     partDecodingStopped_ = false;
-    if (partTransferEncoding_.empty()) return;
+    if (partTransferEncoding_.empty() && partContentEncoding_.empty()) return;
+    // The content coding was applied first, the transfer coding (base64, ...) over it.
+    std::string applied = partContentEncoding_;
+    if (!applied.empty() && !partTransferEncoding_.empty()) applied += ", ";
+    applied += partTransferEncoding_;
     std::vector<ContentCoding> codings;
     bool chunked = false;
-    const bool known = ParseContentCodings(partTransferEncoding_, codings, chunked);
+    const bool known = ParseContentCodings(applied, codings, chunked);
     if (codings.empty() && known) return;
     IHttpAnalysis* handler = handler_;
     const bool built = known && partDecoding_.Build(codings, decodeLimit_, [handler](const char* data, size_t length) {
@@ -448,6 +453,7 @@ int CHttpParser::OnPartDataBegin(MultipartParserState* parser) {
     partDisposition_.clear();
     partContentType_.clear();
     partTransferEncoding_.clear();
+    partContentEncoding_.clear();
     return 0;
 }
 
@@ -615,14 +621,22 @@ void CHttpParser::ProcessHeader() {
 
 void CHttpParser::ClassifyBody() {
     const unsigned method = httpState_.method;
-    if (!IsUploadMethod(method)) return;
     std::string mediaType;
     std::vector<HeaderParameter> parameters;
     ParseHeaderParameters(contentType_, mediaType, parameters);
+    const bool isMultipartType = mediaType.size() > 10 && EqualsNoCase(mediaType.substr(0, 10), "multipart/");
+    if (!IsUploadMethod(method)) {
+        // Receivers read a multipart body whatever the method (Go's and Werkzeug's form
+        // readers do not look at it): a GET, DELETE or OPTIONS that carries one is read too.
+        const bool hasBody = (httpState_.flags & F_CHUNKED) != 0 ||
+                             (httpState_.content_length > 0 && httpState_.content_length != ULLONG_MAX);
+        if (!isMultipartType || !hasBody) return;
+    }
     const bool isPost = method == HTTP_POST;
     if (mediaType.empty()) {
-        // No type: "curl -T" sends a PUT that way. A POST without one is a form post.
-        isRawFile_ = !isPost;
+        // No type: "curl -T" sends a PUT that way, and a script a File or ArrayBuffer without
+        // one (fetch, XMLHttpRequest) as a POST.
+        isRawFile_ = true;
         return;
     }
     if (EqualsNoCase(mediaType, "application/x-www-form-urlencoded")) {
@@ -631,7 +645,7 @@ void CHttpParser::ClassifyBody() {
         isOctetStream_ = true;
     } else if (EqualsNoCase(mediaType, "text/xml")) {
         isTextXml_ = true;
-    } else if (mediaType.size() > 10 && EqualsNoCase(mediaType.substr(0, 10), "multipart/")) {
+    } else if (isMultipartType) {
         // Every multipart type is read as multipart: form-data by its dispositions, the
         // others (related, mixed, ...) by their parts' types as well.
         std::string parameter;

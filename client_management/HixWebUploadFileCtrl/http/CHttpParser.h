@@ -157,6 +157,7 @@ private:
     std::string partDisposition_;
     std::string partContentType_;
     std::string partTransferEncoding_;
+    std::string partContentEncoding_;
     std::string contentEncoding_;
     std::string transferEncoding_;
     CDecodingChain bodyDecoding_;

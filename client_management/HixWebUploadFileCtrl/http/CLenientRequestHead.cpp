@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <http_parser.h>
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -85,6 +87,22 @@ bool ReadLength(const std::string& value, std::string& digits) {
     const size_t first = items.front().find_first_not_of('0');
     digits = first == std::string::npos ? "0" : items.front().substr(first);
     return true;
+}
+
+// The method as http-parser takes it: a method it knows, in upper case ("post" is POST, as
+// servers that compare methods without case read it); any other token carries a body the
+// way POST does, so it is framed and read as POST.
+std::string MethodBytes(const std::string& method) {
+    std::string upper = method;
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    for (unsigned m = 0;; ++m) {
+        const char* known = http_method_str(static_cast<enum http_method>(m));
+        if (std::strcmp(known, "<unknown>") == 0) break;
+        if (upper == known) return upper;
+    }
+    return "POST";
 }
 
 }  // namespace
@@ -173,7 +191,7 @@ std::string CLenientRequestHead::Value(const char* name) const {
 }
 
 std::string CLenientRequestHead::CanonicalHead() const {
-    std::string head = method_ + " " + TargetBytes(target_) + " HTTP/" + (version_.empty() ? "1.1" : version_) + "\r\n";
+    std::string head = MethodBytes(method_) + " " + TargetBytes(target_) + " HTTP/" + (version_.empty() ? "1.1" : version_) + "\r\n";
 
     // Framing: chunked anywhere in the transfer codings makes the body chunked; the other
     // transfer codings were applied after the content codings, so they follow them.

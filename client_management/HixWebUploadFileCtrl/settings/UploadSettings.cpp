@@ -8,9 +8,9 @@ const char kDefaultFileMediaTypes[] =
     "application/x-zip-compressed,application/gzip,application/x-gzip,application/x-tar,application/x-7z-compressed,"
     "application/x-rar-compressed,application/vnd.rar,application/x-bzip2,application/x-xz,application/zstd,"
     "application/msword,application/rtf,application/vnd.*,application/x-msdownload,application/java-archive,"
-    "application/x-iso9660-image,image/*,audio/*,video/*,font/*,model/*";
+    "application/x-iso9660-image,text/csv,text/tab-separated-values,image/*,audio/*,video/*,font/*,model/*";
 const char kDefaultTextMediaTypes[] =
-    "application/x-www-form-urlencoded,application/json,application/xml,text/*,*+json,*+xml";
+    "application/x-www-form-urlencoded,application/json,application/xml,text/xml,*+json,*+xml";
 
 namespace {
 
