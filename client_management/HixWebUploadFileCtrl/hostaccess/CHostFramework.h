@@ -23,8 +23,13 @@ public:
     NSFRAMEWORK::IServiceRegistry* Registry();
     // Utility service of "RofBase.dll", or null.
     NSFRAMEWORK::IUtilityService* Utility();
-    // True for the first caller only: the missing utility service is reported once.
-    bool FirstToReportMissingUtility() { return !missingUtilityReported_.exchange(true); }
+    // A text was converted without the utility service.
+    void NoteMissingUtility() { missingUtilityNoted_.store(true); }
+    // True once, for the first caller after NoteMissingUtility: it is reported once.
+    bool TakeMissingUtilityNotice() {
+        if (!missingUtilityNoted_.load() || missingUtilityReported_.load()) return false;
+        return !missingUtilityReported_.exchange(true);
+    }
 
 private:
     CHostFramework() = default;
@@ -39,6 +44,7 @@ private:
     NSFRAMEWORK::IServiceRegistry* registry_ = nullptr;
     NSFRAMEWORK::IUtilityService* utility_ = nullptr;
     Base::ISmartUnknown* eventBus_ = nullptr;
+    std::atomic<bool> missingUtilityNoted_{false};
     std::atomic<bool> missingUtilityReported_{false};
 };
 

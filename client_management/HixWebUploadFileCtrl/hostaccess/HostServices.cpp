@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "hostaccess/CHostFramework.h"
-#include "log/ModuleLog.h"
 #include "platform/Platform.h"
 #include "util/StringUtil.h"
 
@@ -14,19 +13,17 @@ namespace {
 
 // Without the host's utility service the texts are converted by the module itself, with
 // the code-page conversion of util/StringUtil (the answer ends at its first NUL as well), so
-// that no record or white-list entry is left empty; the missing service is logged once.
-NSFRAMEWORK::IUtilityService* UtilityOrReport() {
+// that no record or white-list entry is left empty; the missing service is noted for the
+// log (TakeUtilityFallbackNotice).
+NSFRAMEWORK::IUtilityService* UtilityOrNote() {
     NSFRAMEWORK::IUtilityService* utility = FrameworkUtility();
-    if (!utility && CHostFramework::Instance().FirstToReportMissingUtility()) {
-        HIX_LOG(log::kLevelFailure, L"HostServices::Convert",
-                L"utility service of RofBase.dll missing: texts are converted by the module itself");
-    }
+    if (!utility) CHostFramework::Instance().NoteMissingUtility();
     return utility;
 }
 
 std::wstring HostToWide(uint32_t codePage, const std::string& text) {
     if (text.empty()) return std::wstring();
-    NSFRAMEWORK::IUtilityService* utility = UtilityOrReport();
+    NSFRAMEWORK::IUtilityService* utility = UtilityOrNote();
     if (!utility) {
         if (text.size() > static_cast<size_t>(INT_MAX / 2)) return std::wstring();
         return CodePageToWide(codePage, text.data(), static_cast<int>(text.size()));
@@ -46,7 +43,7 @@ std::wstring HostToWide(uint32_t codePage, const std::string& text) {
 
 std::string HostFromWide(uint32_t codePage, const std::wstring& text) {
     if (text.empty()) return std::string();
-    NSFRAMEWORK::IUtilityService* utility = UtilityOrReport();
+    NSFRAMEWORK::IUtilityService* utility = UtilityOrNote();
     if (!utility) {
         if (text.size() > static_cast<size_t>(INT_MAX / 4)) return std::string();
         return WideToCodePage(codePage, text.data(), static_cast<int>(text.size()));
@@ -84,6 +81,8 @@ void* CreateServiceInterface(const char* serviceName, const Base::RofIid& iid) {
 }
 
 NSFRAMEWORK::IUtilityService* FrameworkUtility() { return CHostFramework::Instance().Utility(); }
+
+bool TakeUtilityFallbackNotice() { return CHostFramework::Instance().TakeMissingUtilityNotice(); }
 
 std::wstring GetFolderPath(uint32_t folderId) {
     RofRef<NSFRAMEWORK::IPathService> paths(

@@ -30,13 +30,16 @@ NSFRAMEWORK::IUtilityService* FrameworkUtility();
 // the service or the folder is missing.
 std::wstring GetFolderPath(uint32_t folderId);
 
-// Text conversions through the framework utility service; without it (logged once, level 35)
-// through the module's own conversion of the same code page (CodePageToWide, WideToCodePage
-// of util/StringUtil). The answer ends at its first NUL.
+// Text conversions through the framework utility service; without it through the module's
+// own conversion of the same code page (CodePageToWide, WideToCodePage of util/StringUtil).
+// The answer ends at its first NUL.
 std::wstring Cp936ToWide(const std::string& text);
 std::string WideToCp936(const std::wstring& text);
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::wstring& text);
+// True once, for the first caller after a text was converted without the utility service:
+// the module log asks at every statement and reports it once (level 35) before its line.
+bool TakeUtilityFallbackNotice();
 // "HixWebUploadFileCtrl" in UTF-8.
 const std::string& ModuleNameUtf8();
 
