@@ -5,31 +5,25 @@
 namespace {
 // U+FF0C FULLWIDTH COMMA in code page 936.
 constexpr const char* kFullWidthComma = "\xA3\xAC";
-// What the user did with a pop-up window (OnResult's actionType).
-constexpr int32_t kActionError = 0;
-constexpr int32_t kActionClose = 1;
-constexpr int32_t kActionButton = 2;
-constexpr int32_t kActionTextButton = 3;
-constexpr int32_t kActionCheckbox = 4;
 }  // namespace
 
 void HIX_ROF_CALL CActionReciver::OnResult(uint32_t num, int32_t actionType, uint32_t windowId, const char* key) {
     std::ostream& out = std::cout;
     out << "Result:windowId=" << windowId << kFullWidthComma << "key=" << (key != nullptr ? key : "") << std::endl;
     switch (actionType) {
-    case kActionError:
+    case NSFRAMEWORK::kActionError:
         out << "Result:PopWin error,error code" << num << std::endl;
         break;
-    case kActionClose:
+    case NSFRAMEWORK::kActionClose:
         out << "Result:PopWin Close num=" << num << std::endl;
         break;
-    case kActionButton:
+    case NSFRAMEWORK::kActionButton:
         out << "Result:PopWin click button " << num << std::endl;
         break;
-    case kActionTextButton:
+    case NSFRAMEWORK::kActionTextButton:
         out << "Result:PopWin click text button" << num << std::endl;
         break;
-    case kActionCheckbox:
+    case NSFRAMEWORK::kActionCheckbox:
         out << "Result:PopWin Check checkbox" << num << std::endl;
         break;
     default:

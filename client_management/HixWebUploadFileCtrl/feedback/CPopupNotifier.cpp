@@ -113,9 +113,9 @@ void CPopupNotifier::StorePendingText(const std::string& text) {
 void CPopupNotifier::DisplayPending() {
     std::lock_guard<std::mutex> lock(popupLock);
     if (!popupManager || !utilityService || pendingText.empty()) return;
-    int32_t answer = 1;
+    int32_t answer = NSFRAMEWORK::kPopupPermitted;
     utilityService->Execute(NSFRAMEWORK::kCmdPopupPermission, &answer);
-    if (answer == 0) return;
+    if (answer == NSFRAMEWORK::kPopupRefused) return;
     ShowPopup(pendingText);
     popupManager->EndWindow();
 }

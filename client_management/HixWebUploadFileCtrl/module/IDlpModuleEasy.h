@@ -55,7 +55,7 @@ public:
         filterFlags.fetch_or(static_cast<uint64_t>(static_cast<int64_t>(*value)));
     }
 
-    void HIX_KIT_CALL ResetFilterFlags() override { filterFlags.store(1); }
+    void HIX_KIT_CALL ResetFilterFlags() override { filterFlags.store(kFilterFlagsReset); }
 
     uint64_t HIX_KIT_CALL GetFilterFlags() override { return filterFlags.load(); }
 
@@ -121,28 +121,28 @@ private:
         try {
             const void* payload = event->payload;
             switch (event->kind) {
-            case 1:
-            case 2:
+            case kEventHttpRequest:
+            case kEventHttpRequest2:
                 if (!payload) return 0;
                 return static_cast<int32_t>(
                     this->OnHttpRecevice(event, static_cast<const HttpRequestPayload*>(payload)));
-            case 3:
-            case 4:
-            case 5:
-            case 13: {
+            case kEventPackedFields:
+            case kEventPackedFields2:
+            case kEventPackedFields3:
+            case kEventPackedFields4: {
                 if (!payload) return 0;
                 UnpackedFields record;
                 UnpackFields(payload, record);
                 return this->OnRecordEvent(event, record);
             }
-            case 8:
-            case 15:
+            case kEventOptionalPayload:
+            case kEventOptionalPayload2:
                 if (!payload) return 0;
                 return this->OnOptionalPayloadEvent(event, payload);
-            case 9:
-            case 16:
+            case kEventNoPayload:
+            case kEventNoPayload2:
                 return this->OnOptionalPayloadEvent(event, nullptr);
-            case 10:
+            case kEventPayload:
                 if (!payload) return 0;
                 return this->OnPayloadEvent(event, payload);
             default:

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "digest/Md5.h"
+#include "hixsdk/HixModuleKit.h"
 #include "hostaccess/HostServices.h"
 #include "log/DecisionWording.h"
 #include "log/ModuleLog.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr int kCleared = 1;
-constexpr int kNotCleared = 2;
 constexpr uint32_t kFirstRange = 1024;
 constexpr uint32_t kSecondRangeEnd = 65536;
 
@@ -94,7 +93,7 @@ void CDlpPreventLeakageBiz::Uninit() {
 
 int CDlpPreventLeakageBiz::DoProcess(const std::string& fileName, const FileBytes& fileData) {
     const int32_t n = static_cast<int32_t>(fileData.size());
-    if (n == 0 || !sendCountEntry_) return kNotCleared;
+    if (n == 0 || !sendCountEntry_) return DLPSUBMODULE::kVerdictForbidden;
     // A size that reads as negative in 32 bits takes the one-question path over the first
     // kilobyte at most: no range ever reaches past the data.
     const uint32_t size = static_cast<uint32_t>(fileData.size());
@@ -106,26 +105,26 @@ int CDlpPreventLeakageBiz::DoProcess(const std::string& fileName, const FileByte
         int32_t c = sendCountEntry_(0, 0, d1.c_str(), 32, nullptr, 0, nullptr, 0);
         HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"" HIX_DECISION_ENGINE_FILE "%s, fileMd5_1K:%s" HIX_DECISION_ENGINE_COUNT "_1K:%d",
                 name.c_str(), hix::host::Cp936ToWide(d1).c_str(), c);
-        return Clears(c) ? kCleared : kNotCleared;
+        return Clears(c) ? DLPSUBMODULE::kVerdictAllowed : DLPSUBMODULE::kVerdictForbidden;
     }
 
     std::string d1 = DigestText(data, 0, kFirstRange);
     int32_t c1 = sendCountEntry_(0, 0, d1.c_str(), 32, nullptr, 0, nullptr, 0);
     HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"" HIX_DECISION_ENGINE_FILE "%s, fileMd5_1K:%s" HIX_DECISION_ENGINE_COUNT "_1K:%d",
             name.c_str(), hix::host::Cp936ToWide(d1).c_str(), c1);
-    if (!Clears(c1)) return kNotCleared;
+    if (!Clears(c1)) return DLPSUBMODULE::kVerdictForbidden;
 
     const uint32_t secondEnd = size < kSecondRangeEnd ? size : kSecondRangeEnd;
     std::string d2 = DigestText(data, kFirstRange, secondEnd);
     int32_t c2 = sendCountEntry_(0, 0, d1.c_str(), 32, d2.c_str(), 32, nullptr, 0);
     HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"" HIX_DECISION_ENGINE_FILE "%s, fileMd5_63K:%s" HIX_DECISION_ENGINE_COUNT "_63K:%d",
             name.c_str(), hix::host::Cp936ToWide(d2).c_str(), c2);
-    if (!Clears(c2)) return kNotCleared;
-    if (size <= kSecondRangeEnd) return kCleared;
+    if (!Clears(c2)) return DLPSUBMODULE::kVerdictForbidden;
+    if (size <= kSecondRangeEnd) return DLPSUBMODULE::kVerdictAllowed;
 
     std::string d3 = DigestText(data, kSecondRangeEnd, size);
     int32_t c3 = sendCountEntry_(0, 0, d1.c_str(), 32, d2.c_str(), 32, d3.c_str(), 32);
     HIX_LOG(hix::log::kLevelProgress, L"CDlpPreventLeakageBiz::DoProcess", L"" HIX_DECISION_ENGINE_FILE "%s, fileMd5_remain:%s" HIX_DECISION_ENGINE_COUNT "_63K:%d",
             name.c_str(), hix::host::Cp936ToWide(d3).c_str(), c3);
-    return Clears(c3) ? kCleared : kNotCleared;
+    return Clears(c3) ? DLPSUBMODULE::kVerdictAllowed : DLPSUBMODULE::kVerdictForbidden;
 }

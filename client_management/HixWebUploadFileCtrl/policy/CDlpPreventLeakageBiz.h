@@ -17,7 +17,8 @@ public:
 
     // Locates, checks and loads the engine; no engine when any step fails.
     void Init();
-    // 1 when the content is cleared, 2 when it is not (also without engine or data).
+    // kVerdictAllowed when the content is cleared, kVerdictForbidden when it is not (also
+    // without engine or data).
     int DoProcess(const std::string& fileName, const FileBytes& fileData);
     // Frees the engine library and forgets its entry point. The caller keeps DoProcess
     // from running meanwhile.

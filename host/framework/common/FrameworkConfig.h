@@ -10,6 +10,8 @@
 
 #include <rapidjson/document.h>
 
+#include "hixsdk/HixFramework.h"
+
 namespace hixfw {
 
 struct FrameworkConfig {
@@ -31,11 +33,11 @@ struct FrameworkConfig {
     // "kernel"
     uint32_t processRole = 1;
     // "popup"
-    int32_t popupPermission = 1;
+    int32_t popupPermission = NSFRAMEWORK::kPopupPermitted;
     int32_t showWindowStatus = 0;
     bool answerEnabled = false;
     uint32_t answerNum = 0;
-    int32_t answerActionType = 1;
+    int32_t answerActionType = NSFRAMEWORK::kActionClose;
     uint32_t answerWindowId = 0;
     std::string answerKey;
     // "report"

@@ -207,7 +207,10 @@ HIX_STATIC_ASSERT(sizeof(TextConversionParams) == 16 + 2 * sizeof(void*), TextCo
 /* Commands of IUtilityService::Execute. */
 HIX_CONSTANT(uint32_t) kCmdWideToCodePage = 65792;  /* 0x10100: TextConversionParams*, wide -> code page */
 HIX_CONSTANT(uint32_t) kCmdCodePageToWide = 65793;  /* 0x10101: TextConversionParams*, code page -> wide */
-HIX_CONSTANT(uint32_t) kCmdPopupPermission = 66562; /* 0x10402: int32_t* answer, preset to 1; 0 = no pop-up */
+HIX_CONSTANT(uint32_t) kCmdPopupPermission = 66562; /* 0x10402: int32_t* answer, preset to kPopupPermitted */
+/* Answers of kCmdPopupPermission. */
+HIX_CONSTANT(int32_t) kPopupRefused = 0;   /* no pop-up now */
+HIX_CONSTANT(int32_t) kPopupPermitted = 1; /* the preset: show it */
 
 /* The utility service: "RofBase.dll" answers it (text conversions, kept by the module for
  * the process, not reference-counted by it) and so does "module.core" (pop-up permission,
@@ -385,10 +388,17 @@ HIX_INTERFACE_(IActionReciver, ISmartUnknown)
 {
     HIX_INHERITED(HIX_SMART_UNKNOWN_SLOTS)
     /* 3: called by the manager when the user acts on a window: the number of the button or
-     *    error, the kind of action (0 error, 1 close, 2 button, 3 text button, 4 check box),
-     *    the window id and a NUL-terminated key (manager-owned, valid for the call). */
+     *    error, the kind of action (kAction...: below), the window id and a NUL-terminated
+     *    key (manager-owned, valid for the call). */
     HIX_ROF_METHOD(void, OnResult)(HIX_THIS_ uint32_t num, int32_t actionType, uint32_t windowId, const char* key) HIX_PURE;
 HIX_END_INTERFACE
+
+/* The kinds of action of IActionReciver::OnResult. */
+HIX_CONSTANT(int32_t) kActionError = 0;
+HIX_CONSTANT(int32_t) kActionClose = 1;
+HIX_CONSTANT(int32_t) kActionButton = 2;
+HIX_CONSTANT(int32_t) kActionTextButton = 3;
+HIX_CONSTANT(int32_t) kActionCheckbox = 4;
 
 /* The pop-up manager: obtained at initialisation by the pop-up component and kept. */
 #undef HIX_SELF

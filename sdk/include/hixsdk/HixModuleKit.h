@@ -54,8 +54,22 @@ HIX_STATIC_ASSERT(offsetof(NetFilterEvent, kind) == 1068, NetFilterEvent_kind);
 HIX_STATIC_ASSERT(offsetof(NetFilterEvent, payload) == 1072, NetFilterEvent_payload);
 HIX_STATIC_ASSERT(sizeof(NetFilterEvent) == 1072 + sizeof(void*), NetFilterEvent_size);
 
-/* Event kinds the module acts on, and the one sub-kind it decides. */
-HIX_CONSTANT(uint32_t) kEventHttpRequest = 1; /* payload: HttpRequestPayload; kind 2 is handled alike */
+/*
+ * Event kinds (NetFilterEvent::kind), named by how OnNetFilterEvent routes them; what kinds 3
+ * to 16 stand for is the host's. Every other kind (0, 6, 7, 11, 12, 14, above 16) answers 0.
+ */
+HIX_CONSTANT(uint32_t) kEventHttpRequest = 1;      /* HttpRequestPayload -> OnHttpRecevice */
+HIX_CONSTANT(uint32_t) kEventHttpRequest2 = 2;     /* handled as kind 1 */
+HIX_CONSTANT(uint32_t) kEventPackedFields = 3;     /* PackedFieldsPayload -> OnRecordEvent */
+HIX_CONSTANT(uint32_t) kEventPackedFields2 = 4;    /* the same */
+HIX_CONSTANT(uint32_t) kEventPackedFields3 = 5;    /* the same */
+HIX_CONSTANT(uint32_t) kEventPackedFields4 = 13;   /* the same */
+HIX_CONSTANT(uint32_t) kEventOptionalPayload = 8;  /* payload required -> OnOptionalPayloadEvent */
+HIX_CONSTANT(uint32_t) kEventOptionalPayload2 = 15; /* the same */
+HIX_CONSTANT(uint32_t) kEventNoPayload = 9;        /* always -> OnOptionalPayloadEvent(event, null) */
+HIX_CONSTANT(uint32_t) kEventNoPayload2 = 16;      /* the same */
+HIX_CONSTANT(uint32_t) kEventPayload = 10;         /* payload required -> OnPayloadEvent */
+/* The one sub-kind (NetFilterEvent::subKind) the upload pipeline decides. */
 HIX_CONSTANT(uint32_t) kSubKindUpload = 2;
 
 /* Payload of kinds 1 and 2: the captured request, owned by the host, valid for the call. */
