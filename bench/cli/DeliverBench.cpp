@@ -2,7 +2,10 @@
 // OnNetFilterEvent on the demo agent's host (same configuration, same log and report
 // files), so that the per-request time of `decide` can be set against it.
 //
-//   bench_cli_deliver [REQUEST_FILE]   (default: examples/requests/01-multipart.http)
+//   bench_cli_deliver [REQUEST_FILE [HOST_CONFIG]]
+//     REQUEST_FILE  default: examples/requests/01-multipart.http
+//     HOST_CONFIG   the host configuration of a laid-out demo agent (the one `decide` is
+//                   timed on); default: a fresh demo agent in <build>/bench-cli-demo
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -53,15 +56,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string bin = hixhost::HostEnvironment::DefaultLibraryFolder();
-    std::string demo = std::string(HIX_BINARY_DIR) + "/bench-cli-demo";
-    std::string layout = "bash '" HIX_SOURCE_DIR "/examples/demo/layout.sh' '" + bin + "' '" + demo + "' > /dev/null";
-    if (std::system(layout.c_str()) != 0) {
-        std::cerr << "demo layout failed\n";
-        return 1;
+    std::string configFile = argc > 2 ? argv[2] : std::string();
+    if (configFile.empty()) {
+        std::string demo = std::string(HIX_BINARY_DIR) + "/bench-cli-demo";
+        std::string layout = "bash '" HIX_SOURCE_DIR "/examples/demo/layout.sh' '" + bin + "' '" + demo + "' > /dev/null";
+        if (std::system(layout.c_str()) != 0) {
+            std::cerr << "demo layout failed\n";
+            return 1;
+        }
+        configFile = demo + "/host-config.json";
     }
     hixhost::HostConfig config;
     std::string error;
-    if (!hixhost::HostConfig::FromFile(demo + "/host-config.json", config, &error)) {
+    if (!hixhost::HostConfig::FromFile(configFile, config, &error)) {
         std::cerr << error << "\n";
         return 1;
     }

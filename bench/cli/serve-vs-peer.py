@@ -14,7 +14,7 @@ and, for serve, that the peak stays below the buffer budget plus the process's b
 
   bench/cli/serve-vs-peer.py [--build build-native] [--duration 4] [--sizes ...] [--clients ...]
 
-Needs wrk and golang-go (the peer is built into <build>/peer).
+Needs wrk and golang-go (the peer is built into <build>/peer by bench/peer/build.sh).
 """
 import argparse
 import json
@@ -146,11 +146,8 @@ def main():
     if not shutil.which("wrk"):
         sys.exit("wrk is needed")
 
-    peer_dir = os.path.join(build, "peer")
-    os.makedirs(peer_dir, exist_ok=True)
-    peer = os.path.join(peer_dir, "peer")
-    subprocess.run(["go", "build", "-o", peer, os.path.join(ROOT, "bench", "peer", "main.go")], check=True,
-                   env=dict(os.environ, GOCACHE=os.path.join(peer_dir, "gocache"), GO111MODULE="off"))
+    peer = subprocess.run([os.path.join(ROOT, "bench", "peer", "build.sh"), build], check=True,
+                          stdout=subprocess.PIPE, text=True).stdout.strip()
 
     work = os.path.join(build, "bench-serve-vs-peer")
     shutil.rmtree(work, ignore_errors=True)

@@ -1,10 +1,17 @@
-// The peer of the serve benchmark: a plain Go server doing the job `webupload-host serve`
-// does for an upload, with the standard library only. Each POST is parsed as a multipart
-// form (net/http and mime/multipart, as a Go upload handler usually does it), the MD5 of
-// every file is computed, and the answer is 403 when a file's digest is one of the
-// sensitive documents named on the command line, else 200.
+// The peer of the `webupload-host` benchmarks: plain Go programs doing the command's job
+// with the standard library only.
+//
+// The server (bench/cli/serve-vs-peer.py) does what `serve` does for an upload: each POST
+// is parsed as a multipart form (net/http and mime/multipart, as a Go upload handler
+// usually does it), the MD5 of every file is computed, and the answer is 403 when a file's
+// digest is one of the sensitive documents named on the command line, else 200.
 //
 //	peer -listen 127.0.0.1:PORT [-port-file FILE] [-sensitive FILE]...
+//
+// `peer decide FOLDER...` does what `decide` does over a folder of captured requests
+// (bench/cli/decide-10k.sh; see decide.go).
+//
+// Built by bench/peer/build.sh into <build>/peer/peer.
 package main
 
 import (
@@ -29,6 +36,9 @@ func (f *fileList) Set(v string) error { *f = append(*f, v); return nil }
 const maxMemory = 32 << 20
 
 func main() {
+	if len(os.Args) > 1 && os.Args[1] == "decide" {
+		os.Exit(decideMain(os.Args[2:]))
+	}
 	listen := flag.String("listen", "127.0.0.1:0", "address to listen on")
 	portFile := flag.String("port-file", "", "file that receives the bound port")
 	var sensitive fileList
