@@ -28,6 +28,8 @@
 #include "hixsdk/HixModuleKit.h"
 #include "hixtest/TestBytes.h"
 
+using hix::Md5Digest;
+
 namespace fs = std::filesystem;
 
 // ---- counting allocator -------------------------------------------------------------------

@@ -25,6 +25,17 @@
 #include "http/IByteSink.h"
 #include "http/IStreamDecoder.h"
 
+using hix::ContentCoding;
+using hix::DecodeStatus;
+using hix::IByteSink;
+using hix::MakeStreamDecoder;
+using hix::Md5Context;
+using hix::Md5Digest;
+using hix::Md5Final;
+using hix::Md5Init;
+using hix::Md5ToHex;
+using hix::Md5Update;
+
 namespace {
 
 constexpr size_t kFileSize = 50u << 20;

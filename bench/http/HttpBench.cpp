@@ -20,6 +20,10 @@
 #include "hixbench/RatioReporter.h"
 #include "http/CHttpWebUploadParser.h"
 
+using hix::CHttpWebUploadParser;
+using hix::Md5Digest;
+using hix::UploadFile;
+
 namespace {
 
 std::string RandomBytes(size_t n) {

@@ -5,6 +5,9 @@
 
 #include "digest/Md5.h"
 
+using hix::Md5Digest;
+using hix::Md5ToHex;
+
 namespace kestrum {
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "policy/CWebUploadBiz.h"
 
+using hix::CWebUploadBiz;
+
 namespace {
 
 bool ValidUtf8(const std::string& s) {

@@ -6,6 +6,8 @@
 
 #include "feedback/CActionReciver.h"
 
+using hix::CActionReciver;
+
 namespace {
 
 using NSFRAMEWORK::IActionReciver;

@@ -7,6 +7,8 @@
 #include "FeedbackHost.h"
 #include "feedback/CPopupNotifier.h"
 
+using hix::CPopupNotifier;
+
 namespace {
 
 using feedbacktest::Host;

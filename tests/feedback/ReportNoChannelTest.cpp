@@ -6,6 +6,8 @@
 #include "FeedbackHost.h"
 #include "feedback/CWebUploadReport.h"
 
+using hix::CWebUploadReport;
+
 namespace {
 
 using feedbacktest::Host;

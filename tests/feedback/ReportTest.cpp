@@ -11,6 +11,11 @@
 #include "json/CHixJSONRead.h"
 #include "util/StringUtil.h"
 
+using hix::CWebUploadReport;
+using hix::IsValidUtf8;
+using hix::Utf8FromAnsi;
+using hix::ValidUtf8;
+
 namespace {
 
 using feedbacktest::Host;

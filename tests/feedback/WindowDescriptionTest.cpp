@@ -5,6 +5,8 @@
 
 #include "feedback/CPopupNotifier.h"
 
+using hix::CPopupNotifier;
+
 namespace {
 
 std::string Description(const std::string& content) {

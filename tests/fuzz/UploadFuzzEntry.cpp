@@ -15,6 +15,30 @@
 #include "settings/UploadSettings.h"
 #include "util/StringUtil.h"
 
+using hix::ByteSpan;
+using hix::CHttpWebUploadParser;
+using hix::CLenientRequestHead;
+using hix::CWebUploadBiz;
+using hix::CleanFileName;
+using hix::ContentCoding;
+using hix::DecodeStatus;
+using hix::DispositionFileName;
+using hix::IByteSink;
+using hix::IStreamDecoder;
+using hix::MakeStreamDecoder;
+using hix::MultipartParserExecute;
+using hix::MultipartParserFree;
+using hix::MultipartParserInit;
+using hix::MultipartParserSettings;
+using hix::MultipartParserState;
+using hix::ParseContentCodings;
+using hix::UploadFile;
+using hix::UploadRequest;
+using hix::UploadSettings;
+using hix::UrlDecodeToAnsi;
+using hix::kMultipartMaxHeaderName;
+using hix::kMultipartMaxPadding;
+
 namespace {
 
 // Decoded bytes allowed per file and per decoder run: small enough that an input that

@@ -15,6 +15,17 @@
 #include "http/IByteSink.h"
 #include "http/IStreamDecoder.h"
 
+using hix::CDecoderOutput;
+using hix::ContentCoding;
+using hix::DecodeStatus;
+using hix::IByteSink;
+using hix::IStreamDecoder;
+using hix::MakeStreamDecoder;
+using hix::Md5Context;
+using hix::Md5Init;
+using hix::Md5Update;
+using hix::ParseContentCodings;
+
 namespace {
 
 const char* StatusName(DecodeStatus s) {

@@ -9,6 +9,10 @@
 #include "digest/Md5.h"
 #include "http/FileBytes.h"
 
+using hix::FileBytes;
+using hix::Md5Digest;
+using hix::Md5ToHex;
+
 namespace {
 
 std::string Hex(const uint8_t d[16]) { return Md5ToHex(d); }

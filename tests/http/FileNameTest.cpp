@@ -9,6 +9,11 @@
 #include "http/RequestText.h"
 #include "util/StringUtil.h"
 
+using hix::CleanFileName;
+using hix::DispositionFileName;
+using hix::kMaxNameBytes;
+using hix::kMaxNameSections;
+
 namespace {
 
 std::string NameOf(const std::string& disposition) {

@@ -20,11 +20,11 @@ struct ParseResult {
     std::string uploadUrl;
 };
 
-inline ParseResult RunRequest(CHttpWebUploadParser& parser, const std::string& request) {
+inline ParseResult RunRequest(hix::CHttpWebUploadParser& parser, const std::string& request) {
     parser.BeginRequest();
     parser.Execute(request.data(), request.size());
     ParseResult result;
-    for (const UploadFile& f : parser.Files()) result.files.push_back(TestFile{f.fileName, f.fileData.ToString()});
+    for (const hix::UploadFile& f : parser.Files()) result.files.push_back(TestFile{f.fileName, f.fileData.ToString()});
     result.multipart = parser.IsMultipart();
     result.octetStream = parser.IsOctetStream();
     result.uploadUrl = parser.GetUploadUrl();
@@ -33,7 +33,7 @@ inline ParseResult RunRequest(CHttpWebUploadParser& parser, const std::string& r
 
 inline ParseResult ParseRequest(const std::string& request,
                                 std::vector<std::string> webmailHosts = {"mail.example.test"}) {
-    CHttpWebUploadParser parser;
+    hix::CHttpWebUploadParser parser;
     parser.SetWebmailHosts(std::move(webmailHosts));
     return RunRequest(parser, request);
 }

@@ -9,6 +9,8 @@
 
 #include "http/CLenientRequestHead.h"
 
+using hix::CLenientRequestHead;
+
 namespace {
 
 struct Framed {

@@ -10,6 +10,13 @@
 
 #include "digest/Md5.h"
 
+using hix::Md5Context;
+using hix::Md5Digest;
+using hix::Md5Final;
+using hix::Md5Init;
+using hix::Md5ToHex;
+using hix::Md5Update;
+
 namespace {
 
 std::string Hex(const std::string& data) {

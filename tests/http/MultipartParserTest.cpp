@@ -9,6 +9,18 @@
 
 #include "http/MultipartParser.h"
 
+using hix::MultipartParserExecute;
+using hix::MultipartParserFree;
+using hix::MultipartParserInit;
+using hix::MultipartParserSettings;
+using hix::MultipartParserState;
+using hix::kMultipartAnomalyAmbiguous;
+using hix::kMultipartAnomalyBadHeader;
+using hix::kMultipartEnd;
+using hix::kMultipartMaxHeaderBlock;
+using hix::kMultipartMaxPadding;
+using hix::kMultipartPieceContinues;
+
 namespace {
 
 // Event log with pieces joined: consecutive data pieces merge, a name or value piece that

@@ -10,6 +10,31 @@
 #include "util/StringTokenizer.h"
 #include "util/StringUtil.h"
 
+using hix::AnsiToWide;
+using hix::CleanFileName;
+using hix::CodePageToWide;
+using hix::EqualsNoCase;
+using hix::FindLastSeparator;
+using hix::GetExtension;
+using hix::HtmlEntityDecode;
+using hix::IsValidUtf8;
+using hix::JoinPath;
+using hix::NormalizePath;
+using hix::SplitString;
+using hix::StringTokenizer;
+using hix::ToLongPath;
+using hix::TrimWhitespace;
+using hix::UrlDecode;
+using hix::UrlDecodeToAnsi;
+using hix::Utf8FromAnsi;
+using hix::Utf8FromWide;
+using hix::ValidUtf8;
+using hix::WideFromUtf8;
+using hix::WideToAnsi;
+using hix::WideToCodePage;
+using hix::kPathStripQuotes;
+using hix::kPathTrailingBackslash;
+
 namespace {
 
 struct Row {

@@ -8,6 +8,10 @@
 #include "PolicyHost.h"
 #include "policy/CServicePolicyAnalysis.h"
 
+using hix::CServicePolicyAnalysis;
+using hix::WebUploadPolicy;
+using hix::WhiteUrlEntry;
+
 namespace {
 
 using Logged = std::vector<std::pair<int, std::string>>;

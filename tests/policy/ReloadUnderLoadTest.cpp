@@ -13,6 +13,9 @@
 #include "PolicyHost.h"
 #include "policy/CServicePolicyAnalysis.h"
 
+using hix::CServicePolicyAnalysis;
+using hix::WebUploadPolicy;
+
 namespace {
 
 class ReloadUnderLoad : public policytest::PolicyHost {};

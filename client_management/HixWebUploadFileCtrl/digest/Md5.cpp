@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace hix {
+
 namespace {
 
 inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
@@ -195,3 +197,5 @@ std::string Md5ToHex(const uint8_t digest[16]) {
     }
     return text;
 }
+
+}  // namespace hix

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace hix {
+
 struct Md5Context {
     uint32_t state[4];   // chaining words A, B, C, D
     uint32_t count[2];   // bits absorbed, low half first
@@ -21,3 +23,5 @@ void Md5Final(Md5Context* context, uint8_t out[16]);
 void Md5Digest(const void* data, uint32_t length, uint8_t out[16]);
 // The 16 digest bytes as 32 upper-case hexadecimal digits.
 std::string Md5ToHex(const uint8_t digest[16]);
+
+}  // namespace hix

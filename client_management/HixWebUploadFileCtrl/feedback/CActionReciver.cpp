@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+namespace hix {
+
 namespace {
 // U+FF0C FULLWIDTH COMMA in code page 936.
 constexpr const char* kFullWidthComma = "\xA3\xAC";
@@ -31,3 +33,5 @@ void HIX_ROF_CALL CActionReciver::OnResult(uint32_t num, int32_t actionType, uin
         break;
     }
 }
+
+}  // namespace hix

@@ -4,6 +4,8 @@
 
 #include "feedback/RofObjectImpl.h"
 
+namespace hix {
+
 // Receives the user's actions on the module's pop-up windows and prints them to standard
 // output. Called by the host's pop-up manager on any of its threads; touches no module
 // state.
@@ -21,3 +23,5 @@ private:
     CActionReciver() = default;
     ~CActionReciver() = default;
 };
+
+}  // namespace hix

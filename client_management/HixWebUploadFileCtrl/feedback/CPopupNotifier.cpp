@@ -13,15 +13,17 @@
 
 #include "feedback/CActionReciver.h"
 
+namespace hix {
+
 using NSFRAMEWORK::IActionReciver;
 using NSFRAMEWORK::IPopupManager;
 using NSFRAMEWORK::IUtilityService;
 
 bool CPopupNotifier::Init() {
-    utilityService.reset(hix::host::CreateService<IUtilityService>(NSFRAMEWORK::kServiceCore,
+    utilityService.reset(host::CreateService<IUtilityService>(NSFRAMEWORK::kServiceCore,
                                                                     NSFRAMEWORK::IID_UtilityService));
     popupManager.reset(
-        hix::host::CreateService<IPopupManager>(NSFRAMEWORK::kServiceNotifier, NSFRAMEWORK::IID_PopupManager));
+        host::CreateService<IPopupManager>(NSFRAMEWORK::kServiceNotifier, NSFRAMEWORK::IID_PopupManager));
     if (!popupManager) return false;
 
     // The new receiver starts at count 0; in the end it is held once, by actionReceiver.
@@ -119,3 +121,5 @@ void CPopupNotifier::DisplayPending() {
     ShowPopup(pendingText);
     popupManager->EndWindow();
 }
+
+}  // namespace hix

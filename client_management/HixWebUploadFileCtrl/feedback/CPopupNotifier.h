@@ -6,6 +6,8 @@
 #include "hixsdk/HixFramework.h"
 #include "hostaccess/HostServices.h"
 
+namespace hix {
+
 // The pop-up component: describes a window in JSON and hands it to the host's pop-up
 // manager ("module.notifier"); the user's clicks come back to a CActionReciver.
 //
@@ -46,9 +48,11 @@ public:
     static std::string BuildWindowDescription(const std::string& text);
 
 private:
-    hix::host::RofRef<NSFRAMEWORK::IPopupManager> popupManager;
-    hix::host::RofRef<NSFRAMEWORK::IActionReciver> actionReceiver;
+    host::RofRef<NSFRAMEWORK::IPopupManager> popupManager;
+    host::RofRef<NSFRAMEWORK::IActionReciver> actionReceiver;
     std::string pendingText;
     std::mutex popupLock;
-    hix::host::RofRef<NSFRAMEWORK::IUtilityService> utilityService;
+    host::RofRef<NSFRAMEWORK::IUtilityService> utilityService;
 };
+
+}  // namespace hix

@@ -6,6 +6,8 @@
 
 #include "hostaccess/HostServices.h"
 
+namespace hix {
+
 using NSFRAMEWORK::IReportChannel;
 using NSFRAMEWORK::ReportResult;
 
@@ -31,7 +33,7 @@ void CReportChannelBinding::Send(ReportResult* result, const char* typeName, con
         std::lock_guard<std::mutex> lock(state.channelLock);
         channel = state.channel.load();
         if (channel == nullptr) {
-            channel = hix::host::CreateService<IReportChannel>(NSFRAMEWORK::kServiceRelay,
+            channel = host::CreateService<IReportChannel>(NSFRAMEWORK::kServiceRelay,
                                                                NSFRAMEWORK::IID_ReportChannel);
             state.channel.store(channel);
         }
@@ -45,3 +47,5 @@ void CReportChannelBinding::Send(ReportResult* result, const char* typeName, con
     }
     channel->Send(result, typeName, recordUtf8, 0);
 }
+
+}  // namespace hix

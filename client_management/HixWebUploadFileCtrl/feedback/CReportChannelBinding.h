@@ -2,6 +2,8 @@
 
 #include "hixsdk/HixFramework.h"
 
+namespace hix {
+
 // The process-wide binding to the host's report channel ("module.relay").
 //
 // The binding is made by the first hand-over and kept until the process ends; the channel
@@ -13,3 +15,5 @@ public:
     // the answer is -1 with "internal init pointer failed".
     static void Send(NSFRAMEWORK::ReportResult* result, const char* typeName, const char* recordUtf8);
 };
+
+}  // namespace hix

@@ -9,6 +9,8 @@
 #include "log/ModuleLog.h"
 #include "util/StringUtil.h"
 
+namespace hix {
+
 namespace {
 
 // Record types known to the console, by number; this module sends number 9 only.
@@ -73,6 +75,8 @@ void CWebUploadReport::Report() {
     NSFRAMEWORK::ReportResult answer{};
     CReportChannelBinding::Send(&answer, kRecordTypeNames[kWebUploadLog], record.c_str());
     const bool taken = answer.code == 0;
-    HIX_LOG(hix::log::kLevelProgress, L"CWebUploadReport::Report", L"reportlog is:%s, detail:%s", taken ? L"success" : L"fail",
+    HIX_LOG(log::kLevelProgress, L"CWebUploadReport::Report", L"reportlog is:%s, detail:%s", taken ? L"success" : L"fail",
             WideFromUtf8(record).c_str());
 }
+
+}  // namespace hix

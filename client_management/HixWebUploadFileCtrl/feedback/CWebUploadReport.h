@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace hix {
+
 // The audit record of one decided upload, sent to the management console through the
 // host's report channel as a "web_upload_log" record.
 class CWebUploadReport {
@@ -17,3 +19,5 @@ public:
     // logs whether the channel took it. Failures are only logged.
     void Report();
 };
+
+}  // namespace hix

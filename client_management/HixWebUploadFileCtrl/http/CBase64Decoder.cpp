@@ -1,5 +1,7 @@
 #include "http/CBase64Decoder.h"
 
+namespace hix {
+
 namespace {
 
 constexpr uint8_t kSkip = 0x40;
@@ -99,3 +101,5 @@ DecodeStatus CBase64Decoder::Finish() {
     if (lone) output_.Fail(DecodeStatus::Truncated);
     return output_.Status();
 }
+
+}  // namespace hix

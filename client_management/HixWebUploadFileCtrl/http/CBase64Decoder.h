@@ -12,6 +12,8 @@
 #include "http/CDecoderOutput.h"
 #include "http/IStreamDecoder.h"
 
+namespace hix {
+
 class CBase64Decoder : public IStreamDecoder {
 public:
     CBase64Decoder(IByteSink& sink, uint64_t outputLimit) : output_(sink, outputLimit) {}
@@ -28,3 +30,5 @@ private:
     unsigned count_ = 0;  // characters in the group, 0 to 3
     bool finished_ = false;
 };
+
+}  // namespace hix

@@ -1,5 +1,7 @@
 #include "http/CDecoderOutput.h"
 
+namespace hix {
+
 void CDecoderOutput::Flush() {
     const size_t length = used_;
     used_ = 0;
@@ -15,3 +17,5 @@ void CDecoderOutput::Flush() {
     written_ += length;
     if (!sink_.Write(scratch_, length)) status_ = DecodeStatus::SinkStopped;
 }
+
+}  // namespace hix

@@ -10,6 +10,8 @@
 #include "http/IByteSink.h"
 #include "http/IStreamDecoder.h"
 
+namespace hix {
+
 class CDecoderOutput {
 public:
     // 64 KiB: with a smaller buffer most of zlib's back-references reach into its window
@@ -52,3 +54,5 @@ private:
     size_t used_ = 0;
     char scratch_[kScratchSize];
 };
+
+}  // namespace hix

@@ -1,5 +1,7 @@
 #include "http/CDecodingChain.h"
 
+namespace hix {
+
 bool CDecodingChain::Link::Write(const char* data, size_t length) {
     if (next) {
         const DecodeStatus s = next->Feed(data, length);
@@ -58,3 +60,5 @@ void CDecodingChain::Clear() {
     links_.clear();
     innerStatus_ = DecodeStatus::Ok;
 }
+
+}  // namespace hix

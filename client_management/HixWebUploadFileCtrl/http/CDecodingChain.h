@@ -12,6 +12,8 @@
 #include "http/IByteSink.h"
 #include "http/IStreamDecoder.h"
 
+namespace hix {
+
 class CDecodingChain {
 public:
     // More codings than this on one body or part are not decoded (an error).
@@ -42,3 +44,5 @@ private:
     std::vector<std::unique_ptr<IStreamDecoder>> decoders_;  // decoders_[0] is fed first
     DecodeStatus innerStatus_ = DecodeStatus::Ok;
 };
+
+}  // namespace hix

@@ -10,6 +10,8 @@
 #include "http/RequestText.h"
 #include "util/StringUtil.h"
 
+namespace hix {
+
 namespace {
 
 const char kCreateFileCall[] = "/cgi-bin/ftnCreatefile";
@@ -730,3 +732,5 @@ int CHttpParser::OnMessageComplete(http_parser*) {
     if (handler_) handler_->OnMessageEnd();
     return 0;
 }
+
+}  // namespace hix

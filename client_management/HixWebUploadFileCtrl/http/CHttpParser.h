@@ -19,6 +19,8 @@
 #include "http/UploadAnomaly.h"
 #include "settings/UploadSettings.h"
 
+namespace hix {
+
 class CHttpParser : public CMultipartParser {
 public:
     CHttpParser();
@@ -176,3 +178,5 @@ private:
     IHttpAnalysis* handler_ = nullptr;
     std::vector<std::string> webmailHosts_;
 };
+
+}  // namespace hix

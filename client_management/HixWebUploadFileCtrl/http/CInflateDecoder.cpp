@@ -2,6 +2,8 @@
 
 #include <climits>
 
+namespace hix {
+
 namespace {
 
 constexpr int kGzipWindow = 16 + MAX_WBITS;
@@ -123,3 +125,5 @@ DecodeStatus CInflateDecoder::Finish() {
     output_.Flush();
     return output_.Status();
 }
+
+}  // namespace hix

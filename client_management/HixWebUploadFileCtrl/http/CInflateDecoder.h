@@ -14,6 +14,8 @@
 #include "http/CDecoderOutput.h"
 #include "http/IStreamDecoder.h"
 
+namespace hix {
+
 class CInflateDecoder : public IStreamDecoder {
 public:
     CInflateDecoder(IByteSink& sink, uint64_t outputLimit) : output_(sink, outputLimit) {}
@@ -47,3 +49,5 @@ private:
     unsigned sniffCount_ = 0;
     bool finished_ = false;
 };
+
+}  // namespace hix

@@ -4,6 +4,8 @@
 
 #include <http_parser.h>
 
+namespace hix {
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -242,3 +244,5 @@ std::string CLenientRequestHead::CanonicalHead() const {
     if (complete_) head += "\r\n";
     return head;
 }
+
+}  // namespace hix

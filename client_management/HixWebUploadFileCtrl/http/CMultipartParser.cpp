@@ -1,5 +1,7 @@
 #include "http/CMultipartParser.h"
 
+namespace hix {
+
 namespace {
 
 CMultipartParser* Owner(MultipartParserState* parser) { return static_cast<CMultipartParser*>(parser->userData); }
@@ -24,3 +26,5 @@ void CMultipartParser::CreateMultipartState(const char* delimiter) {
     MultipartParserFree(multipartState);
     multipartState = MultipartParserInit(delimiter, &multipartSettings, this);
 }
+
+}  // namespace hix

@@ -6,6 +6,8 @@
 
 #include "http/MultipartParser.h"
 
+namespace hix {
+
 class CMultipartParser {
 public:
     CMultipartParser();
@@ -29,3 +31,5 @@ protected:
     MultipartParserSettings multipartSettings;
     MultipartParserState* multipartState = nullptr;  // owned
 };
+
+}  // namespace hix

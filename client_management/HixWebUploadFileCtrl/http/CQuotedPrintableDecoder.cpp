@@ -1,5 +1,7 @@
 #include "http/CQuotedPrintableDecoder.h"
 
+namespace hix {
+
 namespace {
 
 int HexValue(unsigned char c) {
@@ -174,3 +176,5 @@ DecodeStatus CQuotedPrintableDecoder::Finish() {
     if (cut) output_.Fail(DecodeStatus::Truncated);
     return output_.Status();
 }
+
+}  // namespace hix

@@ -16,6 +16,8 @@
 #include "http/CDecoderOutput.h"
 #include "http/IStreamDecoder.h"
 
+namespace hix {
+
 class CQuotedPrintableDecoder : public IStreamDecoder {
 public:
     CQuotedPrintableDecoder(IByteSink& sink, uint64_t outputLimit) : output_(sink, outputLimit) {}
@@ -46,3 +48,5 @@ private:
     char hex_ = 0;
     bool finished_ = false;
 };
+
+}  // namespace hix

@@ -6,6 +6,8 @@
 #include "http/RequestText.h"
 #include "util/StringUtil.h"
 
+namespace hix {
+
 namespace {
 
 // One numbered section of a continued name.
@@ -180,3 +182,5 @@ std::string DispositionFileName(const std::string& value) {
     if (plain) return AsWritten(*plain);
     return std::string();
 }
+
+}  // namespace hix

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+namespace hix {
+
 // Bounds of a name continued over numbered parameters ("filename*0", "filename*1", ...):
 // sections from 0 up to the first one missing, at most kMaxNameSections of them, joined up
 // to kMaxNameBytes bytes (the rest is cut off).
@@ -20,3 +22,5 @@ constexpr size_t kMaxNameBytes = 4096;
 // keep their bytes), written so that the cleaning gives it back unchanged. Empty without
 // any file name parameter.
 std::string DispositionFileName(const std::string& value);
+
+}  // namespace hix

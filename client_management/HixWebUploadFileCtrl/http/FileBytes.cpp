@@ -4,6 +4,8 @@
 
 #include "digest/Md5.h"
 
+namespace hix {
+
 namespace {
 
 // Own storage grows in blocks that never move once made (spans point into them): the
@@ -179,3 +181,5 @@ std::string FileBytes::Read(uint64_t begin, uint64_t end) const {
     }
     return out;
 }
+
+}  // namespace hix

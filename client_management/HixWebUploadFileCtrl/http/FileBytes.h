@@ -16,6 +16,8 @@
 
 #include "digest/Md5.h"
 
+namespace hix {
+
 struct ByteSpan {
     const char* data;
     size_t length;
@@ -90,3 +92,5 @@ private:
     bool decodedDropped_ = false;  // decoded bytes were digested and not kept
     uint64_t digestLimit_ = UINT64_MAX;
 };
+
+}  // namespace hix

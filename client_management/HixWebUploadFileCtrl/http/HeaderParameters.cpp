@@ -2,6 +2,8 @@
 
 #include "util/StringUtil.h"
 
+namespace hix {
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -63,3 +65,5 @@ bool FindHeaderParameter(const std::vector<HeaderParameter>& parameters, const c
     value = parameter->value;
     return true;
 }
+
+}  // namespace hix

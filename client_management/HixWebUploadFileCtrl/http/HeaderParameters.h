@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace hix {
+
 struct HeaderParameter {
     std::string name;   // as written (compare without regard to ASCII case)
     std::string value;  // unquoted; inside quotes, \" stands for a quote
@@ -19,3 +21,5 @@ void ParseHeaderParameters(const std::string& text, std::string& leading, std::v
 const HeaderParameter* FindHeaderParameter(const std::vector<HeaderParameter>& parameters, const char* name);
 // Its value, when there is one.
 bool FindHeaderParameter(const std::vector<HeaderParameter>& parameters, const char* name, std::string& value);
+
+}  // namespace hix

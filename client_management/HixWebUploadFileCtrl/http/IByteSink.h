@@ -3,9 +3,13 @@
 
 #include <cstddef>
 
+namespace hix {
+
 class IByteSink {
 public:
     virtual ~IByteSink() = default;
     // Takes the next piece; answers false to stop the producer (the receiver cannot take more).
     virtual bool Write(const char* data, size_t length) = 0;
 };
+
+}  // namespace hix

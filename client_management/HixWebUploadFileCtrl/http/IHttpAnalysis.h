@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+namespace hix {
+
 class IHttpAnalysis {
 public:
     virtual ~IHttpAnalysis() = default;
@@ -39,3 +41,5 @@ public:
     // The data events that follow carry decoded bytes (true) or bytes of the buffer (false).
     virtual void OnDecodedInput(bool decoded) = 0;
 };
+
+}  // namespace hix

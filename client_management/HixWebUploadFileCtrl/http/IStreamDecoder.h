@@ -11,6 +11,8 @@
 
 #include "http/IByteSink.h"
 
+namespace hix {
+
 enum class ContentCoding {
     Identity,         // "identity", "binary", "7bit", "8bit"
     Base64,           // Content-Transfer-Encoding "base64"
@@ -49,3 +51,5 @@ std::unique_ptr<IStreamDecoder> MakeStreamDecoder(ContentCoding coding, IByteSin
 // "chunked" is reported through `chunked` and not put in the list; Identity codings are
 // left out. Answers false when a coding is not known (the list then holds the known ones).
 bool ParseContentCodings(const std::string& value, std::vector<ContentCoding>& codings, bool& chunked);
+
+}  // namespace hix

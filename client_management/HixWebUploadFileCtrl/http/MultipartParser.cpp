@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace hix {
+
 namespace {
 
 constexpr char kCR = 13;
@@ -742,3 +744,5 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
     }
     return length;
 }
+
+}  // namespace hix

@@ -42,6 +42,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace hix {
+
 struct MultipartParserState;
 
 // Answer 0 to go on; anything else stops MultipartParserExecute at the current byte (the
@@ -152,3 +154,5 @@ void MultipartParserFree(MultipartParserState* parser);
 // errors), the position of the byte at which a callback stopped it, 0 for a null or empty run
 // or a state code out of range.
 size_t MultipartParserExecute(MultipartParserState* parser, const char* data, size_t length);
+
+}  // namespace hix

@@ -7,6 +7,8 @@
 #include "platform/Platform.h"
 #include "util/StringUtil.h"
 
+namespace hix {
+
 void AppendPercentDecoded(const std::string& text, size_t from, size_t limit, PercentRules rules, std::string& out) {
     const bool target = rules == PercentRules::Target;
     const size_t n = text.size();
@@ -39,12 +41,12 @@ std::string UrlDecodeToAnsi(const std::string& text) {
     // well-formed sequence among ill-formed ones is not half converted.
     const std::wstring wide = WideFromUtf8(decoded);
     if (wide.size() > 0x7FFFFFFF) return decoded;
-    using hix::platform::kCodePageAnsi;
+    using platform::kCodePageAnsi;
     const int units = static_cast<int>(wide.size());
-    const int need = hix::platform::WideToMultiByte(kCodePageAnsi, wide.data(), units, nullptr, 0);
+    const int need = platform::WideToMultiByte(kCodePageAnsi, wide.data(), units, nullptr, 0);
     if (need <= 0) return decoded;
     std::string out(static_cast<size_t>(need), '\0');
-    const int written = hix::platform::WideToMultiByte(kCodePageAnsi, wide.data(), units, &out[0], need);
+    const int written = platform::WideToMultiByte(kCodePageAnsi, wide.data(), units, &out[0], need);
     if (written <= 0) return decoded;
     out.resize(static_cast<size_t>(written));
     return out;
@@ -121,3 +123,5 @@ void CleanFileName(std::string& name) {
     if (!text.empty() && text.back() == '"') text.pop_back();
     name.swap(text);
 }
+
+}  // namespace hix

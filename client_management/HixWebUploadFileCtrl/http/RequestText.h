@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace hix {
+
 // Which percent-encoding rules apply: a request target's (see UrlDecode) or those of an
 // RFC 5987 parameter value ("%XY" is the byte for every XY, "+" is itself).
 enum class PercentRules { Target, Rfc5987 };
@@ -30,3 +32,5 @@ std::string HtmlEntityDecode(const std::string& text);
 // replaced by U+FFFD (a NUL never shortens a name); then one leading backslash, slash or
 // double quote and one trailing double quote removed.
 void CleanFileName(std::string& name);
+
+}  // namespace hix

@@ -6,6 +6,8 @@
 #include "http/CQuotedPrintableDecoder.h"
 #include "http/IStreamDecoder.h"
 
+namespace hix {
+
 std::unique_ptr<IStreamDecoder> MakeStreamDecoder(ContentCoding coding, IByteSink& sink, uint64_t outputLimit) {
     switch (coding) {
     case ContentCoding::Base64:
@@ -64,3 +66,5 @@ bool ParseContentCodings(const std::string& value, std::vector<ContentCoding>& c
     }
     return allKnown;
 }
+
+}  // namespace hix

@@ -1,5 +1,7 @@
 #include "http/UploadAnomaly.h"
 
+namespace hix {
+
 const char* UploadAnomalyName(UploadAnomaly anomaly) {
     switch (anomaly) {
         case UploadAnomaly::None: return "none";
@@ -32,3 +34,5 @@ bool UploadAnomalyMayBeDecided(UploadAnomaly anomaly) {
             return false;
     }
 }
+
+}  // namespace hix

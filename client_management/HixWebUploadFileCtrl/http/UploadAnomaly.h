@@ -2,6 +2,8 @@
 // module could not frame or parse. The names are the ones written to the log.
 #pragma once
 
+namespace hix {
+
 enum class UploadAnomaly {
     None,
     HttpFramingError,      // http-parser refused the request after its request line
@@ -26,3 +28,5 @@ const char* UploadAnomalyName(UploadAnomaly anomaly);
 // Whether the module settings may let the request be decided on the files found instead
 // (the anomalies of the body's reading), or it is always refused (bounds, memory).
 bool UploadAnomalyMayBeDecided(UploadAnomaly anomaly);
+
+}  // namespace hix

@@ -4,6 +4,8 @@
 
 #include "http/FileBytes.h"
 
+namespace hix {
+
 // One uploaded file found in a captured request.
 struct UploadFile {
     std::string fileName;  // cleaned, UTF-8 (as the user sent it); may be empty
@@ -11,3 +13,5 @@ struct UploadFile {
     // Its decoded bytes reached the decoding limit: it is larger than fileData holds.
     bool beyondDecodeLimit = false;
 };
+
+}  // namespace hix

@@ -5,6 +5,8 @@
 
 #include "http/UploadAnomaly.h"
 
+namespace hix {
+
 // One request found in a captured buffer, with the facts the decision needs. Its files are
 // the parser's files [firstFile, firstFile + fileCount).
 struct UploadRequest {
@@ -22,3 +24,5 @@ struct UploadRequest {
 
     std::string UploadUrl() const { return host + url; }
 };
+
+}  // namespace hix

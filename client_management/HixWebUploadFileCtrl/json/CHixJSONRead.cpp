@@ -12,7 +12,7 @@ namespace {
 
 // The whole file as bytes; false when it cannot be opened or read.
 bool ReadWholeFile(const wchar_t* path, std::string& out) {
-    std::wstring ansiPath = AnsiToWide(WideToAnsi(path, -1).c_str(), -1);
+    std::wstring ansiPath = hix::AnsiToWide(hix::WideToAnsi(path, -1).c_str(), -1);
     if (ansiPath.empty()) return false;
     FILE* file = hix::platform::OpenFile(ansiPath.c_str(), L"rb", hix::platform::FileShare::ReadWrite);
     if (!file) return false;
@@ -83,7 +83,7 @@ int CHixJSONRead::ReadInt(const char* key, int def) const {
     return hix::json::IntOr(FindMember(document_, key), def);
 }
 
-int CHixJSONRead::ReadInt(const wchar_t* key, int def) const { return ReadInt(WideToAnsi(key, -1).c_str(), def); }
+int CHixJSONRead::ReadInt(const wchar_t* key, int def) const { return ReadInt(hix::WideToAnsi(key, -1).c_str(), def); }
 
 long long CHixJSONRead::ReadInt64(const char* key, long long def) const {
     if (!prepared_) return def;
@@ -91,7 +91,7 @@ long long CHixJSONRead::ReadInt64(const char* key, long long def) const {
 }
 
 long long CHixJSONRead::ReadInt64(const wchar_t* key, long long def) const {
-    return ReadInt64(WideToAnsi(key, -1).c_str(), def);
+    return ReadInt64(hix::WideToAnsi(key, -1).c_str(), def);
 }
 
 std::string CHixJSONRead::ReadString(const char* key) const {
@@ -99,7 +99,7 @@ std::string CHixJSONRead::ReadString(const char* key) const {
     return hix::json::StringOf(FindMember(document_, key));
 }
 
-std::string CHixJSONRead::ReadString(const wchar_t* key) const { return ReadString(WideToAnsi(key, -1).c_str()); }
+std::string CHixJSONRead::ReadString(const wchar_t* key) const { return ReadString(hix::WideToAnsi(key, -1).c_str()); }
 
 const HixJsonValue& CHixJSONRead::GetArray(const char* key) const {
     return hix::json::ArrayOr(FindMember(document_, key), nullValue_);

@@ -22,7 +22,7 @@ CHixJsonWrite::CHixJsonWrite()
 
 CHixJsonWrite::CHixJsonWrite(const wchar_t* path) : CHixJsonWrite() {
     try {
-        filePath_ = WideToAnsi(path, -1);
+        filePath_ = hix::WideToAnsi(path, -1);
     } catch (...) {
         filePath_.clear();
     }
@@ -42,17 +42,17 @@ bool CHixJsonWrite::WriteString(const char* key, const char* value) {
 }
 
 bool CHixJsonWrite::WriteString(const char* key, const wchar_t* value) {
-    std::string utf8 = WideToCodePage(hix::platform::kCodePageUtf8, value, -1);
+    std::string utf8 = hix::WideToCodePage(hix::platform::kCodePageUtf8, value, -1);
     HixJsonValue v(utf8.c_str(), static_cast<rapidjson::SizeType>(utf8.size()), allocator_);
     return AddMember(key, v);
 }
 
 bool CHixJsonWrite::WriteString(const wchar_t* key, const char* value) {
-    return WriteString(WideToAnsi(key, -1).c_str(), value);
+    return WriteString(hix::WideToAnsi(key, -1).c_str(), value);
 }
 
 bool CHixJsonWrite::WriteString(const wchar_t* key, const wchar_t* value) {
-    return WriteString(WideToAnsi(key, -1).c_str(), value);
+    return WriteString(hix::WideToAnsi(key, -1).c_str(), value);
 }
 
 bool CHixJsonWrite::WriteInt(const char* key, int value) {
@@ -60,7 +60,7 @@ bool CHixJsonWrite::WriteInt(const char* key, int value) {
     return AddMember(key, v);
 }
 
-bool CHixJsonWrite::WriteInt(const wchar_t* key, int value) { return WriteInt(WideToAnsi(key, -1).c_str(), value); }
+bool CHixJsonWrite::WriteInt(const wchar_t* key, int value) { return WriteInt(hix::WideToAnsi(key, -1).c_str(), value); }
 
 bool CHixJsonWrite::WriteInt64(const char* key, long long value) {
     HixJsonValue v(static_cast<int64_t>(value));
@@ -68,7 +68,7 @@ bool CHixJsonWrite::WriteInt64(const char* key, long long value) {
 }
 
 bool CHixJsonWrite::WriteInt64(const wchar_t* key, long long value) {
-    return WriteInt64(WideToAnsi(key, -1).c_str(), value);
+    return WriteInt64(hix::WideToAnsi(key, -1).c_str(), value);
 }
 
 bool CHixJsonWrite::WriteFloat(const char* key, float value) {
@@ -86,7 +86,7 @@ bool CHixJsonWrite::WriteIntArray(const char* key, int* values, unsigned count) 
 }
 
 bool CHixJsonWrite::WriteIntArray(const wchar_t* key, int* values, unsigned count) {
-    return WriteIntArray(WideToAnsi(key, -1).c_str(), values, count);
+    return WriteIntArray(hix::WideToAnsi(key, -1).c_str(), values, count);
 }
 
 bool CHixJsonWrite::WriteStrArray(const char* key, const char** values, unsigned count) {
@@ -99,7 +99,7 @@ bool CHixJsonWrite::WriteStrArray(const char* key, const char** values, unsigned
 }
 
 bool CHixJsonWrite::WriteStrArray(const wchar_t* key, const char** values, unsigned count) {
-    return WriteStrArray(WideToAnsi(key, -1).c_str(), values, count);
+    return WriteStrArray(hix::WideToAnsi(key, -1).c_str(), values, count);
 }
 
 bool CHixJsonWrite::WriteStrArray(const char* key, const wchar_t** values, unsigned count) {
@@ -107,7 +107,7 @@ bool CHixJsonWrite::WriteStrArray(const char* key, const wchar_t** values, unsig
     if (values) {
         array.Reserve(count, allocator_);
         for (unsigned i = 0; i < count; ++i) {
-            std::string utf8 = WideToCodePage(hix::platform::kCodePageUtf8, values[i], -1);
+            std::string utf8 = hix::WideToCodePage(hix::platform::kCodePageUtf8, values[i], -1);
             array.PushBack(
                 HixJsonValue(utf8.c_str(), static_cast<rapidjson::SizeType>(utf8.size()), allocator_).Move(),
                 allocator_);
@@ -117,7 +117,7 @@ bool CHixJsonWrite::WriteStrArray(const char* key, const wchar_t** values, unsig
 }
 
 bool CHixJsonWrite::WriteStrArray(const wchar_t* key, const wchar_t** values, unsigned count) {
-    return WriteStrArray(WideToAnsi(key, -1).c_str(), values, count);
+    return WriteStrArray(hix::WideToAnsi(key, -1).c_str(), values, count);
 }
 
 bool CHixJsonWrite::AddObject(const char* key, HixJsonValue& value) { return AddMember(key, value); }
@@ -143,7 +143,7 @@ std::string CHixJsonWrite::GetJson() {
 bool CHixJsonWrite::WriteFile() {
     if (filePath_.empty()) return false;
     std::string text = GetJson();
-    std::wstring path = AnsiToWide(filePath_.c_str(), -1);
+    std::wstring path = hix::AnsiToWide(filePath_.c_str(), -1);
     if (path.empty()) return false;
     FILE* file = hix::platform::OpenFile(path.c_str(), L"w", hix::platform::FileShare::ReadWrite);
     if (!file) return false;

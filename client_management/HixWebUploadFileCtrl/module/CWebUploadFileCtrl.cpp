@@ -6,6 +6,8 @@
 #include "log/ModuleLog.h"
 #include "policy/WebUploadPolicy.h"
 
+namespace hix {
+
 namespace {
 
 constexpr const wchar_t* kEnterMarker = L"Enter------------------------------------";
@@ -19,7 +21,7 @@ constexpr int32_t kProtectionFlags[] = {16, 18, 4096, 8192};
 
 bool CWebUploadFileCtrl::ModuleInit() {
     try {
-        HIX_LOG(hix::log::kLevelProgress, L"CWebUploadFileCtrl::ModuleInit", kEnterMarker);
+        HIX_LOG(log::kLevelProgress, L"CWebUploadFileCtrl::ModuleInit", kEnterMarker);
         Init();
     } catch (...) {
     }
@@ -32,7 +34,7 @@ void CWebUploadFileCtrl::Init() {
 }
 
 void CWebUploadFileCtrl::InitOnce() {
-    HIX_LOG(hix::log::kLevelProgress, L"CWebUploadFileCtrl::Init", kEnterMarker);
+    HIX_LOG(log::kLevelProgress, L"CWebUploadFileCtrl::Init", kEnterMarker);
     biz.Init();
     policyAnalysis.Init();
     ReloadPolicy();
@@ -56,8 +58,8 @@ void CWebUploadFileCtrl::ReloadPolicy() {
 
 bool CWebUploadFileCtrl::OnModulePolicy(uint32_t type, const char* text) {
     try {
-        HIX_LOG(hix::log::kLevelProgress, L"CWebUploadFileCtrl::OnModulePolicy", L"type:%u, policy:%s", type,
-                hix::host::Cp936ToWide(text ? text : "").c_str());
+        HIX_LOG(log::kLevelProgress, L"CWebUploadFileCtrl::OnModulePolicy", L"type:%u, policy:%s", type,
+                host::Cp936ToWide(text ? text : "").c_str());
         Init();
         ReloadPolicy();
     } catch (...) {
@@ -68,9 +70,9 @@ bool CWebUploadFileCtrl::OnModulePolicy(uint32_t type, const char* text) {
 uint32_t CWebUploadFileCtrl::OnHttpRecevice(const DLPSUBMODULE::NetFilterEvent* event,
                                             const DLPSUBMODULE::HttpRequestPayload* payload) {
     try {
-        HIX_LOG(hix::log::kLevelTrace, L"CWebUploadFileCtrl::OnHttpRecevice", kEnterMarker);
+        HIX_LOG(log::kLevelTrace, L"CWebUploadFileCtrl::OnHttpRecevice", kEnterMarker);
         if (!payload) {
-            HIX_LOG(hix::log::kLevelProgress, L"CWebUploadFileCtrl::OnHttpRecevice", kEmptyData);
+            HIX_LOG(log::kLevelProgress, L"CWebUploadFileCtrl::OnHttpRecevice", kEmptyData);
             return DLPSUBMODULE::kVerdictNotHandled;
         }
         Init();
@@ -91,3 +93,5 @@ void CWebUploadFileCtrl::Uninit() {
 }
 
 int32_t CWebUploadFileCtrl::OnTimerOut(void*) { return 0; }
+
+}  // namespace hix

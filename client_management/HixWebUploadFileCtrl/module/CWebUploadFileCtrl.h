@@ -12,6 +12,8 @@
 #include "policy/CServicePolicyAnalysis.h"
 #include "policy/CWebUploadBiz.h"
 
+namespace hix {
+
 class CWebUploadFileCtrl final : public DLPSUBMODULE::IDlpModuleEasy<CWebUploadFileCtrl, const char*>,
                                  public DLPSUBMODULE::ITimerOutHandler {
 public:
@@ -50,3 +52,5 @@ private:
 
 // Allocates a module object without throwing; null when memory is short.
 CWebUploadFileCtrl* CreateDlpModuleHelper();
+
+}  // namespace hix

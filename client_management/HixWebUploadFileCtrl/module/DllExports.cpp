@@ -4,11 +4,15 @@
 
 #include "module/CWebUploadFileCtrl.h"
 
+namespace hix {
+
 CWebUploadFileCtrl* CreateDlpModuleHelper() { return new (std::nothrow) CWebUploadFileCtrl(); }
+
+}  // namespace hix
 
 extern "C" HIX_MODULE_API DLPSUBMODULE::IDlpModule* HIX_C_CALL CreateDlpModule() {
     try {
-        return CreateDlpModuleHelper();
+        return hix::CreateDlpModuleHelper();
     } catch (...) {
         return nullptr;
     }
@@ -18,7 +22,7 @@ extern "C" HIX_MODULE_API DLPSUBMODULE::IDlpModule* HIX_C_CALL CreateDlpModule()
 extern "C" HIX_MODULE_API DLPSUBMODULE::IDlpModule* HIX_C_CALL CreateDlpModuleService(
     DLPSUBMODULE::IDlpModuleHost* hostObject) {
     try {
-        CWebUploadFileCtrl* module = CreateDlpModuleHelper();
+        hix::CWebUploadFileCtrl* module = hix::CreateDlpModuleHelper();
         if (module && hostObject) hostObject->RegisterTimerHandler(module->TimerOutHandler());
         return module;
     } catch (...) {

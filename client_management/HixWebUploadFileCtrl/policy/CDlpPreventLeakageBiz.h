@@ -6,6 +6,8 @@
 #include "http/FileBytes.h"
 #include "platform/Platform.h"
 
+namespace hix {
+
 // Asks the host's content-inspection engine "Kestrum.dll" whether the content of one
 // uploaded file is cleared for sending. The engine is loaded from the agent's program
 // folder once the host has vouched for its signature.
@@ -26,5 +28,7 @@ public:
 
 private:
     NSFRAMEWORK::GetSendCountFn sendCountEntry_ = nullptr;
-    hix::platform::LibraryHandle engineModule_ = nullptr;
+    platform::LibraryHandle engineModule_ = nullptr;
 };
+
+}  // namespace hix

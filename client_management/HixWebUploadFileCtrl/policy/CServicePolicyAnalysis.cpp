@@ -12,11 +12,13 @@
 #include "platform/Platform.h"
 #include "util/StringUtil.h"
 
-using hix::host::Cp936ToWide;
-using hix::host::Utf8ToWide;
-using hix::host::WideToCp936;
-using hix::log::kLevelFailure;
-using hix::log::kLevelProgress;
+namespace hix {
+
+using host::Cp936ToWide;
+using host::Utf8ToWide;
+using host::WideToCp936;
+using log::kLevelFailure;
+using log::kLevelProgress;
 
 namespace {
 
@@ -81,10 +83,10 @@ std::string Utf8ToCp936(const std::string& text) { return WideToCp936(Utf8ToWide
 }  // namespace
 
 void CServicePolicyAnalysis::Init() {
-    hix::platform::LibraryHandle host = hix::platform::FindLoadedLibrary(NSFRAMEWORK::kSettingsHostModule);
+    platform::LibraryHandle host = platform::FindLoadedLibrary(NSFRAMEWORK::kSettingsHostModule);
     if (!host) return;
     auto entry = reinterpret_cast<NSFRAMEWORK::GetServiceInterfaceFn>(
-        hix::platform::FindExport(host, NSFRAMEWORK::kGetServiceInterfaceExport));
+        platform::FindExport(host, NSFRAMEWORK::kGetServiceInterfaceExport));
     settingsEntry_.store(entry);
     HIX_LOG(kLevelProgress, L"CServicePolicyAnalysis::Init", L"GetServiceInterface:%d", entry ? 1 : 0);
 }
@@ -208,7 +210,7 @@ void CServicePolicyAnalysis::ReadPolicy(NSFRAMEWORK::ISettingsService& settings,
 // not objects, and elements without a host in their "url", give nothing.
 bool CServicePolicyAnalysis::ParseWhiteUrlList(const std::string& text, std::vector<WhiteUrlEntry>& list) {
     HixJsonDocument document;
-    if (!hix::json::ParseText(document, text.c_str())) return false;
+    if (!json::ParseText(document, text.c_str())) return false;
     if (!document.IsArray()) return true;
     CHixJsonSubRead root(document);
     const int size = root.GetSize();
@@ -254,3 +256,5 @@ void CServicePolicyAnalysis::GetPolicy(WebUploadPolicy& out) {
     } catch (...) {
     }
 }
+
+}  // namespace hix

@@ -9,6 +9,8 @@
 #include "hixsdk/HixFramework.h"
 #include "policy/WebUploadPolicy.h"
 
+namespace hix {
+
 // Holds the live upload policy and re-reads it from the host's settings service.
 //
 // A reload reads every key into a record of its own and then replaces the live record in
@@ -42,3 +44,5 @@ private:
     std::mutex policyLock_;  // guards policy_
     std::mutex reloadLock_;  // one reload at a time, so that the last one read wins; taken before policyLock_
 };
+
+}  // namespace hix

@@ -14,6 +14,8 @@
 #include "settings/WebmailHosts.h"
 #include "util/StringUtil.h"
 
+namespace hix {
+
 namespace {
 
 // The function name the decision's log lines carry; readers of the log find a request's
@@ -21,7 +23,7 @@ namespace {
 constexpr const wchar_t* kDecisionFunction = L"CWebUploadBiz::DoPolicy::<lambda_1>::operator ()";
 constexpr uint64_t kMebibyte = 1048576;
 
-std::wstring Wide(const std::string& cp936) { return hix::host::Cp936ToWide(cp936); }
+std::wstring Wide(const std::string& cp936) { return host::Cp936ToWide(cp936); }
 
 // Length of the longest prefix of text, at most limit bytes, that does not end inside a
 // UTF-8 sequence.
@@ -44,7 +46,7 @@ void CWebUploadBiz::Init() {
 }
 
 void CWebUploadBiz::ReadSettings() {
-    std::wstring folder = hix::host::GetFolderPath(NSFRAMEWORK::kFolderProgram);
+    std::wstring folder = host::GetFolderPath(NSFRAMEWORK::kFolderProgram);
     if (folder.empty()) return;
     std::wstring path = JoinPath(JoinPath(folder, L"hix"), L"HixWebUploadFileCtrl") + L".ini";
     parser_.SetWebmailHosts(ReadWebmailHosts(path));
@@ -54,9 +56,9 @@ void CWebUploadBiz::ReadSettings() {
     std::wstring normalized = path;
     NormalizePath(normalized, kPathStripQuotes);
     uint32_t attributes = GetFileAttributesLong(normalized);
-    if (attributes == hix::platform::kInvalidFileAttributes || (attributes & hix::platform::kFileAttributeDirectory))
+    if (attributes == platform::kInvalidFileAttributes || (attributes & platform::kFileAttributeDirectory))
         return;
-    debugMode_ = hix::platform::GetPrivateProfileInt(L"Debug", L"Mode", kDebugCaptureUploads, path.c_str());
+    debugMode_ = platform::GetPrivateProfileInt(L"Debug", L"Mode", kDebugCaptureUploads, path.c_str());
 }
 
 void CWebUploadBiz::Uninit() {
@@ -74,7 +76,7 @@ uint32_t CWebUploadBiz::DoPolicy(const WebUploadPolicy& policy, const DLPSUBMODU
     } catch (...) {
         // Memory ran out while deciding (or the decision failed otherwise): the request
         // may carry a file that was not seen whole.
-        HIX_LOG(hix::log::kLevelFailure, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
+        HIX_LOG(log::kLevelFailure, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
                 WideFromUtf8(UploadAnomalyName(UploadAnomaly::OutOfMemory)).c_str());
         return DLPSUBMODULE::kVerdictForbidden;
     }
@@ -94,12 +96,12 @@ uint32_t CWebUploadBiz::DecideBuffer(const WebUploadPolicy& policy, const DLPSUB
     if (payload.data) parser_.Execute(payload.data, payload.length);
     WriteDebugData(payload.data, payload.length);
     if (parser_.Failed()) {
-        HIX_LOG(hix::log::kLevelFailure, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
+        HIX_LOG(log::kLevelFailure, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
                 WideFromUtf8(UploadAnomalyName(UploadAnomaly::OutOfMemory)).c_str());
         return RefuseBuffer(policy, UploadAnomaly::OutOfMemory);
     }
     if (parser_.BufferAnomaly() != UploadAnomaly::None) {
-        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
+        HIX_LOG(log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
                 WideFromUtf8(UploadAnomalyName(parser_.BufferAnomaly())).c_str());
         return RefuseBuffer(policy, parser_.BufferAnomaly());
     }
@@ -153,7 +155,7 @@ CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolic
     const size_t first = request.firstFile, end = request.firstFile + request.fileCount;
     const size_t firstFile = request.fileCount > 0 ? first : SIZE_MAX;
     const std::string remoteAddress(event.remoteAddress, strnlen(event.remoteAddress, sizeof event.remoteAddress));
-    HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"url:%s, ip:%s, port:%u, matchExtList.size:%u, fileArray.size:%u",
+    HIX_LOG(log::kLevelProgress, kDecisionFunction, L"url:%s, ip:%s, port:%u, matchExtList.size:%u, fileArray.size:%u",
             Wide(request.UploadUrl()).c_str(), Wide(remoteAddress).c_str(), event.remotePort,
             static_cast<unsigned>(matchExtList.size()), static_cast<unsigned>(request.fileCount));
 
@@ -164,23 +166,23 @@ CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolic
         // A file whose decoding reached the decoding bound is large whatever the rule says:
         // its content was not decoded whole.
         const bool large = (policy.largeFileEnabled && file.fileData.size() > limit) || file.beyondDecodeLimit;
-        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_FILE "%s" HIX_DECISION_FILE_SIZE "%u",
+        HIX_LOG(log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_FILE "%s" HIX_DECISION_FILE_SIZE "%u",
                 WideFromUtf8(file.fileName).c_str(), static_cast<unsigned>(file.fileData.size()));
         if (large) {
             if (!policy.largeFilePermit) {
-                HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_LARGE_FORBIDDEN);
+                HIX_LOG(log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_LARGE_FORBIDDEN);
                 return RequestDecision{DLPSUBMODULE::kVerdictForbidden, i};
             }
-            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_LARGE_ALLOWED);
+            HIX_LOG(log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_LARGE_ALLOWED);
             continue;
         }
         if (IsExtensionInList(matchExtList, file)) {
-            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_FILE "%s" HIX_DECISION_WHITE_LISTED,
+            HIX_LOG(log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_FILE "%s" HIX_DECISION_WHITE_LISTED,
                     WideFromUtf8(file.fileName).c_str());
             continue;
         }
         if (dlp_.DoProcess(file.fileName, file.fileData) != DLPSUBMODULE::kVerdictAllowed) {
-            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_FILE "%s" HIX_DECISION_FORBIDDEN,
+            HIX_LOG(log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_FILE "%s" HIX_DECISION_FORBIDDEN,
                     WideFromUtf8(file.fileName).c_str());
             return RequestDecision{DLPSUBMODULE::kVerdictForbidden, i};
         }
@@ -189,14 +191,14 @@ CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolic
         // The files found were cleared, but the body could not be read whole: refused, unless
         // the settings ask for a decision on the files found.
         if (uploadSettings_.failClosed || !UploadAnomalyMayBeDecided(request.anomaly)) {
-            HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
+            HIX_LOG(log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_FORBIDDEN,
                     WideFromUtf8(UploadAnomalyName(request.anomaly)).c_str());
             return RequestDecision{DLPSUBMODULE::kVerdictForbidden, firstFile};
         }
-        HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_ON_FILES,
+        HIX_LOG(log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ANOMALY "%s" HIX_DECISION_ANOMALY_ON_FILES,
                 WideFromUtf8(UploadAnomalyName(request.anomaly)).c_str());
     }
-    HIX_LOG(hix::log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ALLOWED);
+    HIX_LOG(log::kLevelProgress, kDecisionFunction, L"" HIX_DECISION_ALLOWED);
     return RequestDecision{DLPSUBMODULE::kVerdictAllowed, firstFile};
 }
 
@@ -277,3 +279,5 @@ void CWebUploadBiz::WriteDebugData(const char* data, uint32_t length) {
 
     CDebugCapture::Write(data, length);
 }
+
+}  // namespace hix

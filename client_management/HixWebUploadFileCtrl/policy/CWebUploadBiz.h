@@ -15,6 +15,8 @@
 #include "policy/WebUploadPolicy.h"
 #include "settings/UploadSettings.h"
 
+namespace hix {
+
 // Turns one captured HTTP request into a verdict: parses it, captures it for diagnosis
 // when the settings file asks, decides file by file (large-file rule, white list, content
 // inspection), reports the decision and shows the policy message for a forbidden upload.
@@ -76,3 +78,5 @@ private:
     UploadSettings uploadSettings_ = UploadSettings::Defaults();
     std::mutex requestLock_;
 };
+
+}  // namespace hix

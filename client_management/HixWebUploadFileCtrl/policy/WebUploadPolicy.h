@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace hix {
+
 // One row of the destination white list.
 struct WhiteUrlEntry {
     std::string url;    // host name or IPv4 pattern ("*" pieces), code page 936
@@ -24,3 +26,5 @@ struct WebUploadPolicy {
     bool messageEnabled = false;
     std::string message;      // UTF-8 as delivered
 };
+
+}  // namespace hix

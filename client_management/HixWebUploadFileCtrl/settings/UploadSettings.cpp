@@ -3,6 +3,8 @@
 #include "platform/Platform.h"
 #include "util/StringUtil.h"
 
+namespace hix {
+
 const char kDefaultFileMediaTypes[] =
     "application/octet-stream,application/offset+octet-stream,application/pdf,application/zip,"
     "application/x-zip-compressed,application/gzip,application/x-gzip,application/x-tar,application/x-7z-compressed,"
@@ -17,7 +19,7 @@ namespace {
 std::string ReadString(const wchar_t* key, const char* fallback, const std::wstring& iniPath) {
     wchar_t buffer[8192] = {0};
     const std::wstring wideFallback = AnsiToWide(fallback, -1);
-    hix::platform::GetPrivateProfileString(L"Upload", key, wideFallback.c_str(), buffer, 8192, iniPath.c_str());
+    platform::GetPrivateProfileString(L"Upload", key, wideFallback.c_str(), buffer, 8192, iniPath.c_str());
     return WideToAnsi(buffer, -1);
 }
 
@@ -36,10 +38,10 @@ UploadSettings UploadSettings::Read(const std::wstring& iniPath) {
     if (!types.empty()) s.fileMediaTypes = types;
     types = ParseMediaTypeList(ReadString(L"TextMediaTypes", kDefaultTextMediaTypes, iniPath));
     if (!types.empty()) s.textMediaTypes = types;
-    const uint32_t maxFiles = hix::platform::GetPrivateProfileInt(L"Upload", L"MaxFiles", 2000, iniPath.c_str());
+    const uint32_t maxFiles = platform::GetPrivateProfileInt(L"Upload", L"MaxFiles", 2000, iniPath.c_str());
     if (maxFiles > 0) s.maxFiles = maxFiles;
-    s.failClosed = hix::platform::GetPrivateProfileInt(L"Upload", L"FailClosed", 1, iniPath.c_str()) != 0;
-    const uint32_t limitMB = hix::platform::GetPrivateProfileInt(L"Upload", L"DecodeLimitMB", 1024, iniPath.c_str());
+    s.failClosed = platform::GetPrivateProfileInt(L"Upload", L"FailClosed", 1, iniPath.c_str()) != 0;
+    const uint32_t limitMB = platform::GetPrivateProfileInt(L"Upload", L"DecodeLimitMB", 1024, iniPath.c_str());
     if (limitMB > 0) s.decodeLimit = static_cast<uint64_t>(limitMB) * 1048576ull;
     return s;
 }
@@ -70,3 +72,5 @@ bool MediaTypeInList(const std::string& mediaType, const std::vector<std::string
     }
     return false;
 }
+
+}  // namespace hix

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace hix {
+
 extern const char kDefaultFileMediaTypes[];
 extern const char kDefaultTextMediaTypes[];
 
@@ -41,3 +43,5 @@ struct UploadSettings {
 std::vector<std::string> ParseMediaTypeList(const std::string& text);
 // Whether the media type (no parameters) matches one of the patterns.
 bool MediaTypeInList(const std::string& mediaType, const std::vector<std::string>& patterns);
+
+}  // namespace hix

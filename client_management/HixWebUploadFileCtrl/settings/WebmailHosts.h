@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+namespace hix {
+
 extern const char* const kDefaultWebmailHosts[3];
 
 std::vector<std::string> ReadWebmailHosts(const std::wstring& iniPath);
 // The comma-separated list parsed as ReadWebmailHosts does (empty list for no names).
 std::vector<std::string> ParseWebmailHosts(const std::string& text);
+
+}  // namespace hix

@@ -1,5 +1,7 @@
 #include "util/StringTokenizer.h"
 
+namespace hix {
+
 StringTokenizer::StringTokenizer(const std::string& text) : text_(text) {}
 
 std::string StringTokenizer::NextToken(const std::string& delimiters) {
@@ -17,3 +19,5 @@ std::string StringTokenizer::NextToken(const std::string& delimiters) {
     position_ = static_cast<uint32_t>(size);
     return token;
 }
+
+}  // namespace hix

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace hix {
+
 // Reads tokens from its own copy of a byte string.
 class StringTokenizer {
 public:
@@ -16,3 +18,5 @@ private:
     uint32_t position_ = 0;
     std::string text_;
 };
+
+}  // namespace hix

@@ -5,6 +5,8 @@
 
 #include "platform/Platform.h"
 
+namespace hix {
+
 namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
@@ -66,11 +68,11 @@ bool AnsiBytesToWide(const char* bytes, size_t length, std::wstring& out) {
     if (length == 0) return true;
     if (length > 0x7FFFFFFF) return false;
     const int n = static_cast<int>(length);
-    using hix::platform::kCodePageAnsi;
-    const int need = hix::platform::MultiByteToWide(kCodePageAnsi, bytes, n, nullptr, 0);
+    using platform::kCodePageAnsi;
+    const int need = platform::MultiByteToWide(kCodePageAnsi, bytes, n, nullptr, 0);
     if (need <= 0) return false;
     out.resize(static_cast<size_t>(need));
-    const int written = hix::platform::MultiByteToWide(kCodePageAnsi, bytes, n, &out[0], need);
+    const int written = platform::MultiByteToWide(kCodePageAnsi, bytes, n, &out[0], need);
     if (written <= 0) return false;
     out.resize(static_cast<size_t>(written));
     return true;
@@ -80,7 +82,7 @@ bool AnsiBytesToWide(const char* bytes, size_t length, std::wstring& out) {
 // page reads them as exactly one character other than its default character '?'.
 bool AnsiCharacter(const char* bytes, int length, uint32_t& codePoint) {
     wchar_t units[4];
-    const int n = hix::platform::MultiByteToWide(hix::platform::kCodePageAnsi, bytes, length, units, 4);
+    const int n = platform::MultiByteToWide(platform::kCodePageAnsi, bytes, length, units, 4);
     if (n == 1) {
         codePoint = static_cast<uint32_t>(units[0]);
     } else if (n == 2 && sizeof(wchar_t) == 2 && units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 &&
@@ -332,13 +334,13 @@ std::basic_string<To> ConvertCodePage(uint32_t codePage, const From* text, int l
     try {
         if (length < 120) {
             To stackBuffer[256];
-            const uint32_t lastError = hix::platform::GetLastErrorCode();
+            const uint32_t lastError = platform::GetLastErrorCode();
             const int n = convert(codePage, text, length, stackBuffer, 255);
             if (n > 0) {
                 std::basic_string<To> out(stackBuffer, static_cast<size_t>(n));
                 return out.substr(0, out.find(To(0)));
             }
-            hix::platform::SetLastErrorCode(lastError);
+            platform::SetLastErrorCode(lastError);
         }
         const int need = convert(codePage, text, length, nullptr, 0);
         if (need <= 0) return std::basic_string<To>();
@@ -355,19 +357,19 @@ std::basic_string<To> ConvertCodePage(uint32_t codePage, const From* text, int l
 }  // namespace
 
 std::wstring CodePageToWide(uint32_t codePage, const char* bytes, int length) noexcept {
-    return ConvertCodePage<char, wchar_t>(codePage, bytes, length, hix::platform::MultiByteToWide);
+    return ConvertCodePage<char, wchar_t>(codePage, bytes, length, platform::MultiByteToWide);
 }
 
 std::string WideToCodePage(uint32_t codePage, const wchar_t* wide, int length) noexcept {
-    return ConvertCodePage<wchar_t, char>(codePage, wide, length, hix::platform::WideToMultiByte);
+    return ConvertCodePage<wchar_t, char>(codePage, wide, length, platform::WideToMultiByte);
 }
 
 std::wstring AnsiToWide(const char* bytes, int length) noexcept {
-    return CodePageToWide(hix::platform::kCodePageAnsi, bytes, length);
+    return CodePageToWide(platform::kCodePageAnsi, bytes, length);
 }
 
 std::string WideToAnsi(const wchar_t* wide, int length) noexcept {
-    return WideToCodePage(hix::platform::kCodePageAnsi, wide, length);
+    return WideToCodePage(platform::kCodePageAnsi, wide, length);
 }
 
 void TrimLeadingSeparators(std::wstring& path) {
@@ -433,9 +435,11 @@ bool ToLongPath(const std::wstring& path, std::wstring& out) {
 }
 
 uint32_t GetFileAttributesLong(const std::wstring& path) {
-    uint32_t attributes = hix::platform::GetFileAttributes(path.c_str());
-    if (attributes != hix::platform::kInvalidFileAttributes) return attributes;
+    uint32_t attributes = platform::GetFileAttributes(path.c_str());
+    if (attributes != platform::kInvalidFileAttributes) return attributes;
     std::wstring longPath;
-    if (ToLongPath(path, longPath)) attributes = hix::platform::GetFileAttributes(longPath.c_str());
+    if (ToLongPath(path, longPath)) attributes = platform::GetFileAttributes(longPath.c_str());
     return attributes;
 }
+
+}  // namespace hix

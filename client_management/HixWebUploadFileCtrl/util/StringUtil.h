@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace hix {
+
 // Value of one hexadecimal digit (either letter case), or -1 for any other byte.
 int HexDigitValue(unsigned char c);
 
@@ -68,3 +70,5 @@ std::wstring GetExtension(const std::wstring& path);
 bool ToLongPath(const std::wstring& path, std::wstring& out);
 // GetFileAttributes, retried once on the long form of a drive-rooted path.
 uint32_t GetFileAttributesLong(const std::wstring& path);
+
+}  // namespace hix
