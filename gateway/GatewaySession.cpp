@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "HostSession.h"
-#include "RequestFramer.h"
 
 namespace hixgate {
 
@@ -89,15 +88,45 @@ GatewayAnswer GatewaySession::Decide(const std::vector<std::string>& lines, std:
     std::memcpy(&captured[0], framed.head.data(), framed.head.size());
     if (length && !read(&captured[framed.head.size()], length))
         return Refusal("the body cannot be read back", kCannotReadText);
-    std::string address = resolver_.Resolve(framed.host);
+    return Deliver(*session, framed, captured.data(), captured.size());
+}
 
-    hixcli::Decision decision = session->Decide(captured, address, framed.port);
+GatewayAnswer GatewaySession::DecideInPlace(const std::vector<std::string>& lines, char* buffer,
+                                            std::size_t headRoom, std::size_t length) {
+    std::shared_ptr<hixcli::HostSession> session = Current();
+    if (!session) return Refusal("no module session", "The upload control is not available, so nothing is let through.");
+    FramedHead framed;
+    std::string why;
+    if (!RequestFramer::Frame(lines, length, framed, why))
+        return Refusal("request not framed: " + why + " (" + Printable(lines.empty() ? std::string() : lines[0]) + ")",
+                       kCannotReadText);
+    if (length > UINT32_MAX - framed.head.size())
+        return Refusal("request above 4 GiB", kCannotReadText);
+    if (!buffer && length) return Refusal("the body cannot be read back", kCannotReadText);
+    if (!buffer || framed.head.size() > headRoom) return Decide(lines, buffer ? buffer + headRoom : nullptr, length);
+    char* start = buffer + (headRoom - framed.head.size());
+    std::memcpy(start, framed.head.data(), framed.head.size());
+    return Deliver(*session, framed, start, framed.head.size() + length);
+}
+
+std::size_t GatewaySession::HeadRoom(const std::vector<std::string>& lines, uint64_t maxLength) {
+    // The framed head depends on the body's length only through the digits of its
+    // Content-Length: the longest length gives the largest head.
+    FramedHead framed;
+    std::string why;
+    return RequestFramer::Frame(lines, maxLength, framed, why) ? framed.head.size() : 0;
+}
+
+GatewayAnswer GatewaySession::Deliver(hixcli::HostSession& session, const FramedHead& framed, const char* request,
+                                      std::size_t size) {
+    std::string address = resolver_.Resolve(framed.host);
+    hixcli::Decision decision = session.Decide(request, size, address, framed.port);
     GatewayAnswer answer;
     answer.verdict = decision.verdict;
     answer.reason = "verdict " + std::to_string(decision.verdict) + " for " + framed.host + ":" +
                     std::to_string(framed.port) + " (" + address + ")";
     if (decision.verdict == 2) {
-        std::string text = decision.popupText.empty() ? session->Config().message : decision.popupText;
+        std::string text = decision.popupText.empty() ? session.Config().message : decision.popupText;
         std::size_t first = text.find_first_not_of(" \t\r\n");
         std::size_t last = text.find_last_not_of(" \t\r\n");
         text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HostResolver.h"
+#include "RequestFramer.h"
 
 namespace hixcli {
 class HostSession;
@@ -46,6 +47,14 @@ public:
     GatewayAnswer Decide(const std::vector<std::string>& lines, const char* body, std::size_t length);
     // The same with the body read straight into the captured request (from a spill file).
     GatewayAnswer Decide(const std::vector<std::string>& lines, std::size_t length, const BodyReader& read);
+    // The same for a body that lies at buffer + headRoom: the framed head is written into the
+    // head room just before it and the module reads the request where it lies, without a
+    // copy (a copy is made only when the head room is too small).
+    GatewayAnswer DecideInPlace(const std::vector<std::string>& lines, char* buffer, std::size_t headRoom,
+                                std::size_t length);
+    // The head room DecideInPlace needs for these lines and any body up to maxLength bytes;
+    // 0 when the head cannot be framed (the decision then refuses it anyway).
+    static std::size_t HeadRoom(const std::vector<std::string>& lines, uint64_t maxLength);
     // The tag of the policy in force (changes whenever the host configuration does).
     std::string PolicyTag() const;
 
@@ -58,6 +67,9 @@ public:
 
 private:
     std::shared_ptr<hixcli::HostSession> Current() const;
+    // Hands the captured request [request, request + size) to the session's module.
+    GatewayAnswer Deliver(hixcli::HostSession& session, const FramedHead& framed, const char* request,
+                          std::size_t size);
     std::shared_ptr<hixcli::HostSession> OpenSession(std::string& error) const;
 
     // A module object that decided a request this large is released right after, so that

@@ -40,6 +40,13 @@ bool ReadFd(int fd, char* out, size_t length) {
     return true;
 }
 
+std::vector<std::string> HeadLines(const char* const* lines, size_t count) {
+    std::vector<std::string> head;
+    head.reserve(count);
+    for (size_t i = 0; i < count; ++i) head.emplace_back(lines && lines[i] ? lines[i] : "");
+    return head;
+}
+
 hixgate_answer* Wrap(hixgate::GatewayAnswer answer) {
     hixgate_answer* out = new (std::nothrow) hixgate_answer();
     if (out) out->answer = std::move(answer);
@@ -112,9 +119,7 @@ int hixgate_file_tag(const char* config_path, char* tag, size_t tag_size) {
 hixgate_answer* hixgate_decide(hixgate_session* session, const char* const* lines, size_t count, const char* body,
                                size_t body_length, int body_fd) {
     try {
-        std::vector<std::string> head;
-        head.reserve(count);
-        for (size_t i = 0; i < count; ++i) head.emplace_back(lines[i] ? lines[i] : "");
+        std::vector<std::string> head = HeadLines(lines, count);
         if (!session)
             return Wrap(hixgate::GatewaySession::Refusal(
                 "the upload control is not loaded", "The upload control is not available, so nothing is let through."));
@@ -128,6 +133,30 @@ hixgate_answer* hixgate_decide(hixgate_session* session, const char* const* line
     } catch (...) {
         return Wrap(hixgate::GatewaySession::Refusal("decision failed",
                                                      "This request cannot be inspected, so it is not let through."));
+    }
+}
+
+hixgate_answer* hixgate_decide_in_place(hixgate_session* session, const char* const* lines, size_t count, char* buffer,
+                                        size_t head_room, size_t body_length) {
+    try {
+        if (!session)
+            return Wrap(hixgate::GatewaySession::Refusal(
+                "the upload control is not loaded", "The upload control is not available, so nothing is let through."));
+        return Wrap(session->session.DecideInPlace(HeadLines(lines, count), buffer, head_room, body_length));
+    } catch (const std::exception& e) {
+        return Wrap(hixgate::GatewaySession::Refusal(std::string("decision failed: ") + e.what(),
+                                                     "This request cannot be inspected, so it is not let through."));
+    } catch (...) {
+        return Wrap(hixgate::GatewaySession::Refusal("decision failed",
+                                                     "This request cannot be inspected, so it is not let through."));
+    }
+}
+
+size_t hixgate_head_room(const char* const* lines, size_t count, unsigned long long max_length) {
+    try {
+        return hixgate::GatewaySession::HeadRoom(HeadLines(lines, count), max_length);
+    } catch (...) {
+        return 0;
     }
 }
 

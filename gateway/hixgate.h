@@ -33,6 +33,14 @@ int hixgate_file_tag(const char *config_path, char *tag, size_t tag_size);
  * body_length bytes of that file. A NULL session refuses. Never NULL unless out of memory. */
 hixgate_answer *hixgate_decide(hixgate_session *session, const char *const *lines, size_t count,
                                const char *body, size_t body_length, int body_fd);
+/* The same for a body that lies at buffer + head_room (buffer may be NULL when body_length
+ * is 0): the request head is written into the head room just before the body and the module
+ * reads the request where it lies. */
+hixgate_answer *hixgate_decide_in_place(hixgate_session *session, const char *const *lines, size_t count,
+                                        char *buffer, size_t head_room, size_t body_length);
+/* The head room hixgate_decide_in_place needs for these head lines and any body of up to
+ * max_length bytes; 0 when the head cannot be framed. */
+size_t hixgate_head_room(const char *const *lines, size_t count, unsigned long long max_length);
 /* A refusal answer with the given reason (for a body above the bound and the like). */
 hixgate_answer *hixgate_refusal(const char *reason, const char *text);
 

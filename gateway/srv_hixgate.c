@@ -8,16 +8,20 @@
  *      end_of_data -> service_io (writing the answer) ... -> release_request_data
  *   -> close_service.
  *
- * Each request's head and body are collected (the body in a c-icap cached file, which
- * spills to c-icap's temporary folder above its memory size) and handed to the module as a
- * captured request. The decision is taken in the preview when the preview holds the whole
+ * Each request's head and body are collected and handed to the module as a captured
+ * request. A body that fits c-icap's memory size for bodies (MaxMemObject) is kept in one
+ * buffer with room before it for the request head, so that the module reads the request
+ * where it lies; a larger one goes into a c-icap cached file, which spills into c-icap's
+ * temporary folder. The decision is taken in the preview when the preview holds the whole
  * body, else at the end of the data. Allowed: 204 when the client allows it, else the
- * request echoed. Forbidden, unreadable, above the body bound or without a module: a 403
- * page. */
+ * request echoed, the body written straight to the connection in large chunks (see
+ * send_body_directly). Forbidden, unreadable, above the body bound or without a module: a
+ * 403 page. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,12 +43,14 @@ static char *host_config_path = NULL;     /* hixgate.HostConfig */
 static char *library_folder = NULL;       /* hixgate.LibraryFolder */
 static ci_off_t max_body_size = 64 * 1024 * 1024; /* hixgate.MaxBodySize */
 static int module_objects = 4;            /* hixgate.ModuleObjects */
+static int send_timeout = 60;             /* hixgate.SendTimeout */
 
 static struct ci_conf_entry conf_table[] = {
     {"HostConfig", &host_config_path, ci_cfg_set_str, "The stand-alone host's configuration file"},
     {"LibraryFolder", &library_folder, ci_cfg_set_str, "Folder of the module and the host framework libraries"},
     {"MaxBodySize", &max_body_size, ci_cfg_size_off, "Largest request body decided; a larger one is refused"},
     {"ModuleObjects", &module_objects, ci_cfg_set_int, "Module objects per child process (decisions at once)"},
+    {"SendTimeout", &send_timeout, ci_cfg_set_int, "Seconds a full connection may hold up sending an allowed body back"},
     {NULL, NULL, NULL, NULL}};
 
 /* The service's state in this process. */
@@ -54,6 +60,16 @@ static int session_tried = 0;
 static ci_thread_mutex_t session_lock;
 
 struct hixgate_request {
+    /* The body in memory: mem holds head_room bytes for the request head, then room for
+     * mem_size body bytes, mem_used of them stored and mem_sent sent back. */
+    char *mem;
+    size_t head_room;
+    size_t mem_want;    /* the first allocation's room (the declared length when it fits) */
+    size_t mem_size;
+    size_t mem_used;
+    size_t mem_sent;
+    int storing;        /* head room and first size chosen */
+    /* The body once it outgrew memory. */
     ci_cached_file_t *body;
     ci_off_t received;
     int over_bound;
@@ -61,7 +77,23 @@ struct hixgate_request {
     int decided;
     hixgate_answer *answer;
     size_t page_sent;
+    /* When the body's first and last bytes arrived, the decision began and ended, and the
+     * body was sent back (microseconds, CLOCK_MONOTONIC), for the timing line. */
+    int64_t first_byte, last_byte, decide_start, decide_end, sent;
 };
+
+/* The body is sent back in pieces of this size when it lies in the spill file. */
+#define HIXGATE_SEND_PIECE (256 * 1024)
+/* The first room for a body of undeclared length; it doubles as the body grows. */
+#define HIXGATE_FIRST_ROOM (64 * 1024)
+/* Bodies at least this large get a timing line in the server log at debug level 2. */
+#define HIXGATE_TIMING_BODY (64 * 1024)
+
+static int64_t now_us(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (int64_t)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
 
 static void set_istag(const char *tag) {
     char istag[CI_SERVICE_ISTAG_SIZE + 1];
@@ -174,29 +206,86 @@ static void *hixgate_init_request_data(ci_request_t *req) {
 static void hixgate_release_request_data(void *data) {
     struct hixgate_request *r = data;
     if (!r) return;
+    if (r->received >= HIXGATE_TIMING_BODY && r->decide_end)
+        ci_debug_printf(2, "hixgate: timing: %lld body bytes, received in %lld us, decided in %lld us, sent back in %lld us\n",
+                        (long long)r->received, (long long)(r->last_byte - r->first_byte),
+                        (long long)(r->decide_end - r->decide_start),
+                        (long long)(r->sent ? r->sent - r->decide_end : 0));
     if (r->body) ci_cached_file_destroy(r->body);
+    free(r->mem);
     hixgate_answer_free(r->answer);
     free(r);
 }
 
+/* The largest body kept in memory: c-icap's MaxMemObject. */
+static size_t memory_limit(void) { return CI_BODY_MAX_MEM > 0 ? (size_t)CI_BODY_MAX_MEM : 0; }
+
+/* Chooses the head room (from the encapsulated head) and the first room for the body (its
+ * declared length when that fits in memory). */
+static void start_store(struct hixgate_request *r, ci_request_t *req) {
+    ci_headers_list_t *heads = ci_http_request_headers(req);
+    ci_off_t declared = ci_http_content_length(req);
+    r->storing = 1;
+    if (heads && heads->used > 0)
+        r->head_room = hixgate_head_room((const char *const *)heads->headers, (size_t)heads->used,
+                                         (unsigned long long)(max_body_size > 0 ? max_body_size : 0));
+    if (declared > 0 && (uint64_t)declared <= memory_limit()) r->mem_want = (size_t)declared;
+}
+
+/* Moves the body from memory into a cached file: 0, or -1. */
+static int spill(struct hixgate_request *r) {
+    r->body = ci_cached_file_new(0);
+    if (!r->body) return -1;
+    if (r->mem_used > 0 && ci_cached_file_write(r->body, r->mem + r->head_room, (int)r->mem_used, 0) < 0) return -1;
+    free(r->mem);
+    r->mem = NULL;
+    r->mem_size = r->mem_used = 0;
+    return 0;
+}
+
+/* Makes room in memory for `need` body bytes, or spills the body when they do not fit:
+ * 0, or -1. */
+static int make_room(struct hixgate_request *r, size_t need) {
+    size_t size;
+    char *grown;
+    if (need <= r->mem_size) return 0;
+    if (need > memory_limit()) return spill(r);
+    size = r->mem_size ? r->mem_size * 2 : (r->mem_want ? r->mem_want : HIXGATE_FIRST_ROOM);
+    while (size < need) size *= 2;
+    if (size > memory_limit()) size = memory_limit();
+    grown = realloc(r->mem, r->head_room + size);
+    if (!grown) return -1;
+    r->mem = grown;
+    r->mem_size = size;
+    return 0;
+}
+
 /* Stores body bytes up to the bound; above it the bytes are counted and dropped. */
-static void store_body(struct hixgate_request *r, const char *data, int len, int iseof) {
+static void store_body(struct hixgate_request *r, ci_request_t *req, const char *data, int len, int iseof) {
+    if (len > 0 && !r->first_byte) r->first_byte = now_us();
+    if (iseof && !r->last_byte) r->last_byte = now_us();
     if (len > 0) r->received += len;
     if (r->over_bound || r->write_failed) return;
     if (r->received > max_body_size) {
         r->over_bound = 1;
         if (r->body) ci_cached_file_destroy(r->body);
         r->body = NULL;
+        free(r->mem);
+        r->mem = NULL;
+        r->mem_size = r->mem_used = 0;
         return;
     }
-    if (!r->body) {
-        r->body = ci_cached_file_new(0);
-        if (!r->body) {
-            r->write_failed = 1;
-            return;
-        }
+    if (!r->storing) start_store(r, req);
+    if (!r->body && len > 0 && make_room(r, r->mem_used + (size_t)len) != 0) {
+        r->write_failed = 1;
+        return;
     }
-    if (ci_cached_file_write(r->body, data, len > 0 ? len : 0, iseof) < 0) r->write_failed = 1;
+    if (r->body) {
+        if (ci_cached_file_write(r->body, data, len > 0 ? len : 0, iseof) < 0) r->write_failed = 1;
+    } else if (len > 0) {
+        memcpy(r->mem + r->head_room + r->mem_used, data, (size_t)len);
+        r->mem_used += (size_t)len;
+    }
 }
 
 static void decide(struct hixgate_request *r, ci_request_t *req) {
@@ -204,6 +293,7 @@ static void decide(struct hixgate_request *r, ci_request_t *req) {
     const char *reason = NULL;
     if (r->decided) return;
     r->decided = 1;
+    r->decide_start = now_us();
     heads = ci_http_request_headers(req);
     if (r->over_bound) {
         reason = "body above hixgate.MaxBodySize";
@@ -214,17 +304,16 @@ static void decide(struct hixgate_request *r, ci_request_t *req) {
     } else if (!heads || heads->used < 1) {
         reason = "no encapsulated request head";
         r->answer = hixgate_refusal(reason, "This request cannot be inspected, so it is not let through.");
+    } else if (r->body) {
+        size_t length = (size_t)r->body->endpos;
+        int fd = r->body->fd >= 0 ? r->body->fd : -1;
+        r->answer = hixgate_decide(session, (const char *const *)heads->headers, (size_t)heads->used,
+                                   fd >= 0 ? NULL : r->body->buf, length, fd);
     } else {
-        const char *mem = NULL;
-        size_t length = 0;
-        int fd = -1;
-        if (r->body) {
-            length = (size_t)r->body->endpos;
-            if (r->body->fd >= 0) fd = r->body->fd;
-            else mem = r->body->buf;
-        }
-        r->answer = hixgate_decide(session, (const char *const *)heads->headers, (size_t)heads->used, mem, length, fd);
+        r->answer = hixgate_decide_in_place(session, (const char *const *)heads->headers, (size_t)heads->used,
+                                            r->mem, r->head_room, r->mem_used);
     }
+    r->decide_end = now_us();
     if (!r->answer) {
         ci_debug_printf(1, "hixgate: out of memory while deciding\n");
         return;
@@ -262,7 +351,7 @@ static int hixgate_check_preview(char *preview_data, int preview_data_len, ci_re
         return CI_MOD_CONTINUE;
     }
     ci_req_lock_data(req);
-    store_body(r, preview_data, preview_data_len, ci_req_hasalldata(req));
+    store_body(r, req, preview_data, preview_data_len, ci_req_hasalldata(req));
     if (ci_req_hasalldata(req)) {
         decide(r, req);
         if (!refused(r)) return CI_MOD_ALLOW204;
@@ -279,11 +368,65 @@ static int hixgate_end_of_data(ci_request_t *req) {
     return CI_MOD_DONE;
 }
 
+/* Writes all of data to the ICAP connection: 0, or -1 when the connection fails or stays
+ * full for hixgate.SendTimeout seconds. */
+static int write_all(ci_request_t *req, const char *data, size_t length) {
+    while (length > 0) {
+        size_t piece = length < HIXGATE_SEND_PIECE * 4 ? length : HIXGATE_SEND_PIECE * 4;
+        int n = ci_connection_write(req->connection, (void *)data, piece, send_timeout > 0 ? send_timeout : 1);
+        if (n <= 0) return -1;
+        data += n;
+        length -= (size_t)n;
+        req->bytes_out += (uint64_t)n;
+    }
+    return 0;
+}
+
+/* c-icap hands the service one chunk buffer of about 4 KiB per call and writes each chunk
+ * with a call of its own, which makes sending a large body back several times slower than
+ * receiving it. True when c-icap has written everything before the body (the ICAP response
+ * head and the encapsulated request head: it is in the body state with its chunk buffer
+ * empty) and holds nothing of its own: the body may then go out as one chunk written here,
+ * and c-icap writes the last chunk once the service reports the end. Anything else keeps to
+ * c-icap's own chunks. */
+static int may_send_directly(ci_request_t *req, const char *wbuf, const int *wlen) {
+    return ci_req_sent_data(req) == SEND_BODY && wbuf == req->wbuf + EXTRA_CHUNK_SIZE &&
+           (wlen == &req->remain_send_block_bytes || req->remain_send_block_bytes == 0);
+}
+
+/* Sends a body of `length` bytes (not 0) as one ICAP chunk, from memory (mem) or from the
+ * spill file (fd): 0, or -1 on failure. */
+static int send_body_directly(ci_request_t *req, const char *mem, int fd, size_t length) {
+    char head[32];
+    int head_length = snprintf(head, sizeof head, "%zx\r\n", length);
+    if (write_all(req, head, (size_t)head_length) != 0) return -1;
+    if (mem) {
+        if (write_all(req, mem, length) != 0) return -1;
+    } else {
+        size_t done = 0;
+        char *piece = malloc(HIXGATE_SEND_PIECE);
+        if (!piece) return -1;
+        while (done < length) {
+            size_t want = length - done < HIXGATE_SEND_PIECE ? length - done : HIXGATE_SEND_PIECE;
+            ssize_t n = pread(fd, piece, want, (off_t)done);
+            if (n <= 0 || write_all(req, piece, (size_t)n) != 0) {
+                free(piece);
+                return -1;
+            }
+            done += (size_t)n;
+        }
+        free(piece);
+    }
+    if (write_all(req, "\r\n", 2) != 0) return -1;
+    req->body_bytes_out += length;
+    return 0;
+}
+
 static int hixgate_service_io(char *wbuf, int *wlen, char *rbuf, int *rlen, int iseof, ci_request_t *req) {
     struct hixgate_request *r = ci_service_data(req);
     if (!r) return CI_ERROR;
-    if (rbuf && rlen) store_body(r, rbuf, *rlen, iseof);
-    else if (iseof) store_body(r, NULL, 0, 1);
+    if (rbuf && rlen) store_body(r, req, rbuf, *rlen, iseof);
+    else if (iseof) store_body(r, req, NULL, 0, 1);
     if (wbuf && wlen) {
         if (!r->decided) {
             *wlen = 0;
@@ -299,9 +442,35 @@ static int hixgate_service_io(char *wbuf, int *wlen, char *rbuf, int *rlen, int 
                 r->page_sent += n;
                 *wlen = (int)n;
             }
+        } else if (r->body && r->body->endpos > 0 && r->body->readpos == 0 && may_send_directly(req, wbuf, wlen)) {
+            if (send_body_directly(req, r->body->fd >= 0 ? NULL : r->body->buf, r->body->fd,
+                                   (size_t)r->body->endpos) != 0) {
+                ci_debug_printf(1, "hixgate: sending the allowed body back failed\n");
+                return CI_ERROR;
+            }
+            r->body->readpos = r->body->endpos;
+            r->sent = now_us();
+            *wlen = CI_EOF;
         } else if (r->body) {
             *wlen = ci_cached_file_read(r->body, wbuf, *wlen);
+            if (*wlen == CI_EOF && !r->sent) r->sent = now_us();
+        } else if (r->mem_sent == 0 && r->mem_used > 0 && may_send_directly(req, wbuf, wlen)) {
+            if (send_body_directly(req, r->mem + r->head_room, -1, r->mem_used) != 0) {
+                ci_debug_printf(1, "hixgate: sending the allowed body back failed\n");
+                return CI_ERROR;
+            }
+            r->mem_sent = r->mem_used;
+            r->sent = now_us();
+            *wlen = CI_EOF;
+        } else if (r->mem_sent < r->mem_used) {
+            size_t left = r->mem_used - r->mem_sent;
+            size_t room = *wlen > 0 ? (size_t)*wlen : 0;
+            size_t n = left < room ? left : room;
+            memcpy(wbuf, r->mem + r->head_room + r->mem_sent, n);
+            r->mem_sent += n;
+            *wlen = (int)n;
         } else {
+            if (!r->sent) r->sent = now_us();
             *wlen = CI_EOF;
         }
     }

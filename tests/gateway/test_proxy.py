@@ -10,7 +10,8 @@ import unittest
 
 import gwharness as h
 
-BOUND = 4 * 1024 * 1024  # the gateway's hixgate.MaxBodySize in this test
+BOUND = 6 * 1024 * 1024  # the gateway's hixgate.MaxBodySize in this test
+MEMORY = 4 * 1024 * 1024  # c-icap's MaxMemObject: larger bodies spill into its temporary folder
 
 
 class Proxy(unittest.TestCase):
@@ -65,6 +66,8 @@ class Proxy(unittest.TestCase):
         _, small_bad = h.multipart([("file", "payroll-2026.csv", h.SENSITIVE)])
         _, large_ok = h.multipart([("file", "video.bin", large), ("file2", "notes.txt", h.HARMLESS)])
         _, large_bad = h.multipart([("file", "video.bin", large), ("file2", "payroll-2026.csv", h.SENSITIVE)])
+        # Above c-icap's memory size: held in its spill file, sent back from there.
+        _, spilled_ok = h.multipart([("file", "video.bin", h.random_bytes(MEMORY + 512 * 1024, 3))])
         _, above_bound = h.multipart([("file", "big.bin", h.random_bytes(BOUND + 4096, 2))])
         form = ["-H", "Content-Type: " + small_type]
         chunked = form + ["-H", "Transfer-Encoding: chunked"]
@@ -77,6 +80,7 @@ class Proxy(unittest.TestCase):
             ("multipart-large-sensitive-second", form, large_bad, "files.example.com", False),
             ("chunked-large", chunked, large_ok, "files.example.com", True),
             ("chunked-large-sensitive-second", chunked, large_bad, "files.example.com", False),
+            ("multipart-spilled", form, spilled_ok, "files.example.com", True),
             ("put", octet, h.HARMLESS, "files.example.com", True),
             ("put-sensitive", octet, h.SENSITIVE, "files.example.com", False),
         ]
