@@ -9,6 +9,9 @@
 #   round trip of one 1 KiB and one 1 MiB upload (one connection): hixgate / echo <= 1.3
 #   throughput of 1 KiB uploads with 32 connections: hixgate / echo >= 0.8
 #   and both against the origin straight (no proxy).
+# Then where a 1 MiB round trip through hixgate goes, from the service's own timing lines
+# (c-icap runs at DebugLevel 2 for that, for both services; the lines are written for hixgate's
+# large bodies only, so they cost hixgate, never echo).
 # Not run by make test. Needs wrk and Go (golang-go) for the origin.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -51,8 +54,15 @@ for line in lines:
     out.append(line)
 open(path, "w").write("".join(out))
 PY
+stopped() { [ ! -r "/proc/$1/stat" ] || sed 's/.*) //' "/proc/$1/stat" | grep -q '^Z'; }
+# c-icap again at DebugLevel 2: the service's timing lines.
+kill "$ICAP_PID_1"
+while ! stopped "$ICAP_PID_1"; do sleep 0.1; done
+sed -i 's/^DebugLevel .*/DebugLevel 2/' "$gw/c-icap-1/c-icap.conf"
+sed -i '/^ICAP_PID_1=/d' "$gw/ports.env"
+"$root/examples/gateway/start-gateway.sh" --dir "$gw" --start-only icap
 kill "$SQUID_PID"
-while [ -r "/proc/$SQUID_PID/stat" ] && ! sed 's/.*) //' "/proc/$SQUID_PID/stat" | grep -q '^Z'; do sleep 0.1; done
+while ! stopped "$SQUID_PID"; do sleep 0.1; done
 "$root/examples/gateway/start-gateway.sh" --dir "$gw" --start-only squid
 
 python3 - "$work" "$root/examples/files/notes.txt" <<'PY'
@@ -98,8 +108,8 @@ for round in 1 2 3; do
   done
 done
 
-python3 - <<PY
-import statistics
+python3 - "$gw/c-icap-1/server.log" <<PY
+import re, statistics, sys
 r = {$(for k in "${!results[@]}"; do printf '"%s": [%s], ' "$k" "$(echo ${results[$k]} | tr ' ' ',')"; done)}
 m = {k: statistics.median(v) for k, v in r.items()}
 print("median of 3 runs of ${seconds} s; wrk through Squid to hixgate / c-icap echo, and straight to the origin")
@@ -109,4 +119,29 @@ for body, label in (("1k", "1 KiB upload, round trip (ms)"), ("1m", "1 MiB uploa
     print("%-34s %12.3f %12.3f %12.3f %10.2f %10.2f" % (label, hix, echo, direct, hix / echo, hix / direct))
 hix, echo, direct = (m["1k-c32-%s" % s] for s in ("hix", "echo", "direct"))
 print("%-34s %12.0f %12.0f %12.0f %10.2f %10.2f" % ("1 KiB, 32 connections (req/s)", hix, echo, direct, hix / echo, hix / direct))
+
+# Where a 1 MiB round trip through hixgate goes: the service's timing lines (microseconds).
+timing = re.compile(r"hixgate: timing: 1048[0-9]{3} body bytes, received in ([0-9]+) us, "
+                    r"decided in ([0-9]+) us, sent back in ([0-9]+) us")
+rows = [tuple(int(x) / 1000.0 for x in t.groups()) for t in map(timing.search, open(sys.argv[1])) if t]
+if not rows:
+    sys.exit("no timing lines from hixgate in %s" % sys.argv[1])
+received, decided, sent = (statistics.median(col) for col in zip(*rows))
+hix, echo = (1000.0 / m["1m-c1-%s" % s] for s in ("hix", "echo"))
+print()
+print("1 MiB through hixgate, medians of %d requests (ms):" % len(rows))
+print("  body in, Squid -> service, first to last byte       %7.3f" % received)
+print("  decision (the module, MD5 of the file's ranges)     %7.3f" % decided)
+print("  body back, service -> Squid, written                %7.3f" % sent)
+print("  hixgate's round trip less the decision              %7.3f   (echo's whole round trip: %.3f)" % (hix - decided, echo))
+need = 1.3 * echo - (hix - decided)
+if hix <= 1.3 * echo:
+    verdict = "the 1.3 x target is met"
+elif need <= 0:
+    verdict = "the transfers alone take longer than 1.3 x echo"
+else:
+    verdict = ("1.3 x echo (%.3f) leaves the decision %.3f ms: %.1f x as fast as it is; it is %.2f x echo's whole "
+               "round trip, begins once the last byte is in, and no byte may go back before it"
+               % (1.3 * echo, need, decided / need, decided / echo))
+print("  " + verdict)
 PY
