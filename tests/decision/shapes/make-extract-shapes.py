@@ -4,42 +4,26 @@
 Run from anywhere; the committed files are what it writes, byte for byte:
     python3 tests/decision/shapes/make-extract-shapes.py
 """
-import os
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-DOC = open(os.path.join(ROOT, "examples", "files", "payroll-2026.csv"), "rb").read()
-NAME = "payroll-2026.csv"
+from shapekit import DOC, NAME, Shapes, close as kit_close, head, part as kit_part, with_length
+
 B = "----extractShapeBoundary"
 
 
-def head(method, target, headers):
-    lines = ["%s %s HTTP/1.1" % (method, target), "Host: files.example.com", "User-Agent: shapes/1.0"]
-    lines += headers
-    return ("\r\n".join(lines) + "\r\n").encode()
-
-
-def with_length(method, target, headers, body):
-    return head(method, target, headers + ["Content-Length: %d" % len(body)]) + b"\r\n" + body
-
-
 def part(headers, data):
-    return ("--" + B + "\r\n" + "\r\n".join(headers) + "\r\n\r\n").encode() + data + b"\r\n"
+    return kit_part(B, headers, data)
 
 
 def close():
-    return ("--" + B + "--\r\n").encode()
+    return kit_close(B)
 
 
 def multipart(kind, body, target="/upload"):
     return with_length("POST", target, ["Content-Type: multipart/%s; boundary=%s" % (kind, B)], body)
 
 
-SHAPES = []
-
-
-def shape(name, request, verdict, before, note, file=None, anomaly=None):
-    SHAPES.append((name, request, verdict, before, note, file, anomaly))
+SHAPES = Shapes()
+shape = SHAPES.add
 
 
 shape("extract-blob-unnamed",
@@ -97,13 +81,4 @@ shape("extract-form-text-only",
       multipart("form-data", part(['Content-Disposition: form-data; name="comment"'], b"hello") + close()),
       "allowed", "allowed", "a form with a text field only stays allowed", file="")
 
-for name, request, verdict, before, note, file, anomaly in SHAPES:
-    with open(os.path.join(HERE, name + ".http"), "wb") as f:
-        f.write(request)
-    with open(os.path.join(HERE, name + ".expect"), "w") as f:
-        f.write("verdict=%s\nbefore=%s\n" % (verdict, before))
-        if file is not None:
-            f.write("file=%s\n" % file)
-        if anomaly is not None:
-            f.write("anomaly=%s\n" % anomaly)
-        f.write("note=%s\n" % note)
+SHAPES.write()

@@ -9,32 +9,19 @@ Run from anywhere; the committed files are what it writes, byte for byte:
 """
 import base64
 import gzip
-import os
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-DOC = open(os.path.join(ROOT, "examples", "files", "payroll-2026.csv"), "rb").read()
-NAME = "payroll-2026.csv"
+from shapekit import DOC, NAME, Shapes, close as kit_close, head, part as kit_part, with_length
+
 B = "----followupShapeBoundary"
 INNER = "BbC04y"
 
 
-def head(method, target, headers):
-    lines = ["%s %s HTTP/1.1" % (method, target), "Host: files.example.com", "User-Agent: shapes/1.0"]
-    lines += headers
-    return ("\r\n".join(lines) + "\r\n").encode("utf-8")
-
-
-def with_length(method, target, headers, body):
-    return head(method, target, headers + ["Content-Length: %d" % len(body)]) + b"\r\n" + body
-
-
 def part(headers, data, boundary=B):
-    return ("--" + boundary + "\r\n" + "\r\n".join(headers) + "\r\n\r\n").encode() + data + b"\r\n"
+    return kit_part(boundary, headers, data)
 
 
 def close(boundary=B):
-    return ("--" + boundary + "--\r\n").encode()
+    return kit_close(boundary)
 
 
 def form(body, type_headers=None, target="/upload"):
@@ -42,11 +29,8 @@ def form(body, type_headers=None, target="/upload"):
     return with_length("POST", target, types, body)
 
 
-SHAPES = []
-
-
-def shape(name, request, verdict, before, note, file=None, anomaly=None):
-    SHAPES.append((name, request, verdict, before, note, file, anomaly))
+SHAPES = Shapes()
+shape = SHAPES.add
 
 
 FILE_PART = ['Content-Disposition: form-data; name="file"; filename="%s"' % NAME, "Content-Type: text/csv"]
@@ -138,13 +122,4 @@ shape("followup-body-ends-in-headers",
       "forbidden", "allowed", "a complete request whose multipart body ends inside a part's header block",
       anomaly="multipart_truncated")
 
-for name, request, verdict, before, note, file, anomaly in SHAPES:
-    with open(os.path.join(HERE, name + ".http"), "wb") as f:
-        f.write(request)
-    with open(os.path.join(HERE, name + ".expect"), "w", encoding="utf-8") as f:
-        f.write("verdict=%s\nbefore=%s\n" % (verdict, before))
-        if file is not None:
-            f.write("file=%s\n" % file)
-        if anomaly is not None:
-            f.write("anomaly=%s\n" % anomaly)
-        f.write("note=%s\n" % note)
+SHAPES.write()

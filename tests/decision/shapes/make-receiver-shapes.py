@@ -9,31 +9,27 @@ Run from anywhere; the committed files are what it writes, byte for byte:
     python3 tests/decision/shapes/make-receiver-shapes.py
 """
 import gzip
-import os
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-DOC = open(os.path.join(ROOT, "examples", "files", "payroll-2026.csv"), "rb").read()
-NAME = "payroll-2026.csv"
+from shapekit import DOC, NAME, Shapes, close, part as kit_part, with_length
+
 B = "----receiverShapeBoundary"
 FORM_TYPE = "Content-Type: multipart/form-data; boundary=" + B
 FILE_PART = ['Content-Disposition: form-data; name="file"; filename="%s"' % NAME, "Content-Type: text/csv"]
 
 
 def request(method, target, headers, body):
-    lines = ["%s %s HTTP/1.1" % (method, target), "Host: files.example.com", "User-Agent: shapes/1.0"]
-    lines += headers + ["Content-Length: %d" % len(body)]
-    return ("\r\n".join(lines) + "\r\n\r\n").encode("utf-8") + body
+    return with_length(method, target, headers, body)
 
 
 def part(headers, data):
-    return ("--" + B + "\r\n" + "\r\n".join(headers) + "\r\n\r\n").encode() + data + b"\r\n"
+    return kit_part(B, headers, data)
 
 
-CLOSE = ("--" + B + "--\r\n").encode()
+CLOSE = close(B)
 FORM = part(FILE_PART, DOC) + CLOSE
 
-SHAPES = [
+shapes = Shapes()
+for shape in [
     ("receiver-method-lowercase", request("post", "/upload", [FORM_TYPE], FORM), "forbidden", "not-handled",
      "a form posted with the method in lower case", NAME, None),
     ("receiver-method-unknown", request("UPLOAD", "/upload", [FORM_TYPE], FORM), "forbidden", "not-handled",
@@ -53,15 +49,6 @@ SHAPES = [
      request("POST", "/upload", [FORM_TYPE],
              part(FILE_PART + ["Content-Encoding: gzip"], gzip.compress(DOC, mtime=0)) + CLOSE),
      "forbidden", "allowed", "a file part with Content-Encoding: gzip", NAME, None),
-]
-
-for name, raw, verdict, before, note, file, anomaly in SHAPES:
-    with open(os.path.join(HERE, name + ".http"), "wb") as f:
-        f.write(raw)
-    with open(os.path.join(HERE, name + ".expect"), "w", encoding="utf-8") as f:
-        f.write("verdict=%s\nbefore=%s\n" % (verdict, before))
-        if file is not None:
-            f.write("file=%s\n" % file)
-        if anomaly is not None:
-            f.write("anomaly=%s\n" % anomaly)
-        f.write("note=%s\n" % note)
+]:
+    shapes.add(*shape)
+shapes.write()
