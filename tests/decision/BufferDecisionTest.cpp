@@ -367,6 +367,14 @@ TEST_F(BufferDecisionTest, CodedContentIsDecodedBeforeInspection) {
                                                  "Content-Transfer-Encoding: quoted-printable",
                                                  QuotedPrintable(kSensitive)) + "--XyZ--\r\n"),
          2, {"q.pdf:forbidden"}, "filename:q.pdf, filesize:3000"},
+        // A coded part is decided as sent too: receivers that do not undo the coding keep
+        // those bytes, and raw text labelled base64 decodes to something else.
+        {"raw bytes labelled base64", Multipart("multipart/form-data",
+                                                Part("Content-Disposition: form-data; name=\"f\"; filename=\"r.csv\"\r\n"
+                                                     "Content-Transfer-Encoding: base64", kSensitive) + "--XyZ--\r\n"),
+         2, {"r.csv:forbidden"}, "filename:r.csv, filesize:3000"},
+        {"bytes after the end of a gzip body", coded("PUT", "application/octet-stream", "gzip", cleanGz + kSensitive),
+         2, {"pay.csv:forbidden"}, "anomaly:content_encoding_error, upload forbidden"},
         // A small body that inflates beyond the limit is large, never decoded whole.
         {"an inflate bomb", coded("POST", "application/octet-stream", "gzip", bomb), 2, {"pay.csv:forbidden"},
          "large file upload forbidden"},

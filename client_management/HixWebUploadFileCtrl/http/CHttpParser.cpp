@@ -124,6 +124,60 @@ std::string CodingReading(const std::string& value) {
     return reading;
 }
 
+size_t FindNoCase(const std::string& text, const char* needle) {
+    const size_t length = std::strlen(needle);
+    for (size_t at = 0; at + length <= text.size(); ++at) {
+        if (EqualsNoCase(text.substr(at, length), needle)) return at;
+    }
+    return std::string::npos;
+}
+
+// Whether receivers take another boundary from this Content-Type value than its first
+// "boundary" parameter (`ours`, null when there is none), which is read here:
+// - PHP: the first "boundary" in the value (in its letter case, else in any), then the next
+//   "="; a quoted value up to the next quote, any other up to "," or ";";
+// - formidable's pattern (copied widely): the first "boundary=" in any case; a quoted value,
+//   else up to ";";
+// - the last "boundary" parameter (commons-fileupload's parameter map);
+// - the extended and continued forms "boundary*", "boundary*0" (Go, Werkzeug), and a
+//   backslash in the value, which Go's quoted-string reading drops.
+bool BoundaryReadDifferently(std::string value, const std::vector<HeaderParameter>& parameters,
+                             const std::string* ours) {
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    std::vector<std::string> readings;
+    size_t at = value.find("boundary");
+    if (at == std::string::npos) at = FindNoCase(value, "boundary");
+    const size_t equals = at == std::string::npos ? at : value.find('=', at);
+    if (equals != std::string::npos) {
+        const std::string rest = value.substr(equals + 1);
+        if (!rest.empty() && rest[0] == '"') {
+            const size_t close = rest.find('"', 1);
+            if (close != std::string::npos) readings.push_back(rest.substr(1, close - 1));
+        } else {
+            readings.push_back(rest.substr(0, rest.find_first_of(",;")));
+        }
+    }
+    at = FindNoCase(value, "boundary=");
+    if (at != std::string::npos) {
+        const std::string rest = value.substr(at + 9);
+        const size_t close = rest.empty() || rest[0] != '"' ? std::string::npos : rest.find('"', 1);
+        if (close != std::string::npos && close > 1) {
+            readings.push_back(rest.substr(1, close - 1));
+        } else if (!rest.empty() && rest[0] != ';') {
+            readings.push_back(rest.substr(0, rest.find(';')));
+        }
+    }
+    for (const HeaderParameter& parameter : parameters) {
+        if (EqualsNoCase(parameter.name, "boundary")) readings.push_back(parameter.value);
+        if (parameter.name.size() > 8 && EqualsNoCase(parameter.name.substr(0, 9), "boundary*")) return true;
+    }
+    if (ours && ours->find('\\') != std::string::npos) return true;
+    for (const std::string& reading : readings) {
+        if (!ours || reading != *ours) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CHttpParser::CHttpParser() {
@@ -468,6 +522,8 @@ int CHttpParser::OnPartData(MultipartParserState* parser, const char* data, size
         return handler_->BodyDecided() ? 1 : 0;
     }
     if (partDecoding_.Active()) {
+        // The bytes as sent are a file too: the receiver may keep them so.
+        handler_->OnFilePartRawData(data, length);
         if (!partDecodingStopped_) {
             handler_->OnDecodedInput(true);
             const DecodeStatus status = partDecoding_.Feed(data, length);
@@ -651,9 +707,14 @@ void CHttpParser::ClassifyBody() {
         // Every multipart type is read as multipart: form-data by its dispositions, the
         // others (related, mixed, ...) by their parts' types as well.
         std::string parameter;
+        const bool named = FindHeaderParameter(parameters, "boundary", parameter);
+        // A boundary other receivers take differently splits the body into other parts: the
+        // files a server keeps may not be the ones read here.
+        if (BoundaryReadDifferently(contentType_, parameters, named ? &parameter : nullptr))
+            anomaly_ = UploadAnomaly::MultipartAmbiguous;
         // An empty boundary still makes the delimiter "--". One with a NUL byte could not be
         // matched as text; it is not usable.
-        if (FindHeaderParameter(parameters, "boundary", parameter) && parameter.find('\0') == std::string::npos) {
+        if (named && parameter.find('\0') == std::string::npos) {
             boundary_ = "--" + parameter;
             isFormData_ = EqualsNoCase(mediaType, "multipart/form-data");
             CreateMultipartState(boundary_.c_str());

@@ -87,14 +87,11 @@ DecodeStatus CInflateDecoder::Feed(const char* data, size_t length) {
         case Phase::Sniff:
             sniff_[sniffCount_++] = *p++;
             --left;
-            if (afterMember_ && sniff_[0] != 0x1F) {
-                phase_ = Phase::Trailing;  // not another gzip member
+            if (afterMember_ && (sniff_[0] != 0x1F || (sniffCount_ == 2 && sniff_[1] != 0x8B))) {
+                // Not another gzip member: bytes after the compressed data.
+                TrailingBytes();
             } else if (sniffCount_ == 2) {
-                if (afterMember_ && sniff_[1] != 0x8B) {
-                    phase_ = Phase::Trailing;
-                } else {
-                    Start();
-                }
+                Start();
             }
             break;
         case Phase::Inflate: {
@@ -104,12 +101,20 @@ DecodeStatus CInflateDecoder::Feed(const char* data, size_t length) {
             break;
         }
         case Phase::Trailing:
+            TrailingBytes();
             left = 0;
             break;
         }
     }
     output_.Flush();
     return output_.Status();
+}
+
+void CInflateDecoder::TrailingBytes() {
+    // A receiver that keeps the body as sent stores them, one that undoes the coding refuses
+    // them (Apache's inflate filter, Go's gzip reader): they are never what was inspected.
+    output_.Flush();
+    output_.Fail(DecodeStatus::Error);
 }
 
 DecodeStatus CInflateDecoder::Finish() {

@@ -1,10 +1,10 @@
 // Gzip and deflate content codings decoded in a stream with zlib. The wrapping is read from
 // the first two bytes, whatever the coding's name: a gzip header (1f 8b), a zlib header
 // (RFC 1950, as "deflate" is meant), or else raw deflate (as some clients send "deflate").
-// Gzip members that follow one another are all decoded (as gunzip does); bytes after the end
-// of the last member or of a zlib or raw stream are ignored. Corrupt data, a bad check value
-// and a zlib stream that asks for a preset dictionary are errors. Memory: zlib's state and
-// window and one scratch buffer.
+// Gzip members that follow one another are all decoded (as gunzip does). Bytes after the end
+// of the last member or of a zlib or raw stream, corrupt data, a bad check value and a zlib
+// stream that asks for a preset dictionary are errors. Memory: zlib's state and window and
+// one scratch buffer.
 #pragma once
 
 #include <zlib.h>
@@ -31,13 +31,15 @@ private:
     enum class Phase {
         Sniff,     // before the first stream, or after a gzip member: reading two bytes
         Inflate,   // inside a stream
-        Trailing,  // after the last stream: the rest is ignored
+        Trailing,  // after a zlib or raw stream: any further byte is an error
     };
 
     // Inflates from `data`; answers the bytes taken (fewer than length when a stream ended).
     size_t Inflate(const unsigned char* data, size_t length);
     // Starts a stream on the two sniffed bytes.
     void Start();
+    // A byte after the last stream: the decoding fails.
+    void TrailingBytes();
 
     CDecoderOutput output_;
     z_stream zs_{};

@@ -23,8 +23,12 @@ public:
     // A multipart part's headers were read: whether the part is a file (it names a file,
     // or its type is not text). Its name, when it has one, follows through OnFileName.
     virtual int OnFilePartBegin(bool isFile) = 0;
-    // Data bytes of a multipart part.
+    // Data bytes of a multipart part (decoded, when the part has a coding).
     virtual int OnFilePartData(const char* data, size_t length) = 0;
+    // Data bytes of a multipart part whose coding (Content-Transfer-Encoding,
+    // Content-Encoding) is being undone, as sent: what receivers that keep a part as sent
+    // (PHP, Go for base64, busboy, commons-fileupload) store.
+    virtual int OnFilePartRawData(const char* data, size_t length) = 0;
     // A multipart part has ended.
     virtual int OnFilePartEnd() = 0;
     // A file name was announced (part header or "Mail-Upload-name" request header).

@@ -11,7 +11,8 @@ enum class UploadAnomaly {
     MultipartBadHeader,    // a part's header block could not be read
     MultipartParseError,   // the multipart parser refused a byte of the body
     MultipartAmbiguous,    // receivers read a line of the body differently (look-alike, line breaks,
-                           // a delimiter at the start of part data, a part header repeated differently)
+                           // a delimiter at the start of part data, a part header repeated differently),
+                           // or take another boundary from the Content-Type
     MultipartTruncated,    // a complete request whose multipart body ended inside a part's header
                            // block, or whose nested multipart part ended before its closing delimiter
     HttpConflictingHeaders,  // a repeated Content-Type that reads the body another way than the

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Writes the redteam-* upload shapes of this folder: requests whose file a lenient receiver
+stores while the module used to inspect other bytes, or none: coded parts whose bytes as
+sent are not what their decoding gives, compressed bodies with bytes after the compressed
+data, and Content-Type values from which receivers take different boundaries.
+
+Run from anywhere; the committed files are what it writes, byte for byte:
+    python3 tests/decision/shapes/make-redteam-shapes.py
+"""
+import gzip
+
+import shapekit
+from shapekit import DOC, NAME, Shapes, with_length
+
+NOTES = b"meeting notes\n"
+B = "----redteamShapeBoundary"
+# The boundary other receivers take from the decoy Content-Type values below.
+OTHER = "----redteamOtherBoundary"
+FILE_PART = ['Content-Disposition: form-data; name="file"; filename="%s"' % NAME, "Content-Type: text/csv"]
+NOTES_PART = ['Content-Disposition: form-data; name="file"; filename="notes.txt"', "Content-Type: text/plain"]
+
+
+def request(method, target, headers, body):
+    return with_length(method, target, headers, body)
+
+
+def part(headers, data, boundary=B):
+    return shapekit.part(boundary, headers, data)
+
+
+def close(boundary=B):
+    return shapekit.close(boundary)
+
+
+def form(body, content_type="multipart/form-data; boundary=" + B):
+    return request("POST", "/upload", ["Content-Type: " + content_type], body)
+
+
+# A form read by OTHER holds the payroll file; read by B it is one text field holding that form.
+HIDDEN = part(FILE_PART, DOC, OTHER) + close(OTHER)
+FIELD = part(['Content-Disposition: form-data; name="comment"'], HIDDEN) + close()
+
+SHAPES = Shapes()
+shape = SHAPES.add
+
+# Coded parts and bodies.
+shape("redteam-part-base64-raw", form(part(FILE_PART + ["Content-Transfer-Encoding: base64"], DOC) + close()),
+      "forbidden", "allowed",
+      "a file part labelled base64 that is not (PHP, Go, busboy keep it as sent): decided as sent too", file=NAME)
+shape("redteam-part-gzip-then-file",
+      form(part(FILE_PART + ["Content-Encoding: gzip"], gzip.compress(NOTES, mtime=0) + DOC) + close()),
+      "forbidden", "allowed", "a gzip part whose stream is followed by the file in the clear",
+      anomaly="content_encoding_error")
+shape("redteam-put-gzip-then-file",
+      request("PUT", "/dav/" + NAME, ["Content-Type: application/octet-stream", "Content-Encoding: gzip"],
+              gzip.compress(NOTES, mtime=0) + DOC),
+      "forbidden", "allowed", "a gzip PUT body whose stream is followed by the file in the clear",
+      anomaly="content_encoding_error")
+shape("redteam-form-after-gzip-body",
+      request("POST", "/upload", ["Content-Type: multipart/form-data; boundary=" + B, "Content-Encoding: gzip"],
+              gzip.compress(part(NOTES_PART, NOTES) + close(), mtime=0) + b"\r\n" + part(FILE_PART, DOC) + close()),
+      "forbidden", "allowed",
+      "a gzip form followed by a plain one, which a receiver that does not undo the coding reads",
+      anomaly="content_encoding_error")
+
+# Content-Type values from which receivers take another boundary than the first parameter.
+BOUNDARIES = [
+    ("redteam-boundary-in-other-name", "multipart/form-data; xboundary=%s; boundary=%s" % (OTHER, B),
+     "another parameter's name ends in boundary (PHP and formidable take its value)"),
+    ("redteam-boundary-in-quoted-value", 'multipart/form-data; note="boundary=%s"; boundary=%s' % (OTHER, B),
+     "a quoted parameter value holds boundary= (PHP and formidable take it)"),
+    ("redteam-boundary-twice", "multipart/form-data; boundary=%s; boundary=%s" % (B, OTHER),
+     "two boundary parameters (commons-fileupload takes the last)"),
+    ("redteam-boundary-comma", "multipart/form-data; boundary=%s,x" % OTHER,
+     "an unquoted boundary with a comma (PHP ends it there)"),
+    ("redteam-boundary-blank-after-equals", "multipart/form-data; boundary= %s" % OTHER,
+     "a blank after boundary= (PHP keeps it in the boundary)"),
+    ("redteam-boundary-extended", "multipart/form-data; boundary*=utf-8''%s" % OTHER,
+     "only an extended boundary*= parameter (Go and Werkzeug read it)"),
+    ("redteam-media-type-comma", "multipart/form-data,boundary=%s" % OTHER,
+     "the boundary after a comma, not a semicolon (PHP ends the media type at the comma)"),
+]
+for name, content_type, note in BOUNDARIES:
+    if "blank" in name:
+        body = part(['Content-Disposition: form-data; name="comment"'],
+                    part(FILE_PART, DOC, " " + OTHER) + close(" " + OTHER), OTHER) + close(OTHER)
+    elif "comma" in name and "media" not in name:
+        body = part(['Content-Disposition: form-data; name="comment"'], b"x\r\n" + HIDDEN, OTHER + ",x") + close(OTHER + ",x")
+    elif B in content_type:
+        body = FIELD
+    else:
+        body = HIDDEN
+    shape(name, form(body, content_type), "forbidden", "allowed", note, anomaly="multipart_ambiguous")
+
+SHAPES.write()
