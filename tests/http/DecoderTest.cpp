@@ -261,6 +261,15 @@ TEST(StreamDecoder, LongTextCodingsRoundTripAcrossScratchBuffers) {
     ExpectSplitInvariant(ContentCoding::QuotedPrintable, qp, UINT64_MAX, 997);
 }
 
+// A gzip member with header fields: `flags` set in its flag byte, `fields` after the fixed
+// ten bytes (the data's check value does not cover them).
+std::string WithHeaderFields(const std::string& member, char flags, const std::string& fields) {
+    std::string out = member;
+    out[3] = static_cast<char>(out[3] | flags);
+    out.insert(10, fields);
+    return out;
+}
+
 TEST(StreamDecoder, InflateWrappingsAndMembers) {
     const std::string text = SampleText(70000);
     const std::string gz = Compress(text, Wrap::Gzip);
@@ -291,6 +300,20 @@ TEST(StreamDecoder, InflateWrappingsAndMembers) {
          "Payroll", DecodeStatus::Error},
         {"bytes after a raw deflate stream", ContentCoding::Deflate, Compress("Payroll", Wrap::Raw) + "payroll",
          "Payroll", DecodeStatus::Error},
+        // Header fields that HTTP clients never write hold text a receiver keeping the body as
+        // sent reads (a form's delimiter lines): only a file name is taken.
+        {"a gzip member with a file name", ContentCoding::Gzip, WithHeaderFields(small, 0x08, std::string("pay.csv\0", 8)),
+         "Payroll", DecodeStatus::Ok},
+        {"a gzip extra field", ContentCoding::Gzip, WithHeaderFields(small, 0x04, std::string("\x02\0ab", 4)), "",
+         DecodeStatus::Error},
+        {"a gzip comment", ContentCoding::Gzip, WithHeaderFields(small, 0x10, std::string("note\0", 5)), "",
+         DecodeStatus::Error},
+        {"a gzip name with a line break", ContentCoding::Gzip,
+         WithHeaderFields(small, 0x08, std::string("a\r\n--x\0", 8)), "", DecodeStatus::Error},
+        {"a gzip name of 1 KiB", ContentCoding::Gzip, WithHeaderFields(small, 0x08, std::string(1024, 'a') + '\0'), "",
+         DecodeStatus::Error},
+        {"an extra field in the second member", ContentCoding::Gzip,
+         small + WithHeaderFields(small, 0x04, std::string("\x02\0ab", 4)), "Payroll", DecodeStatus::Error},
         {"empty input", ContentCoding::Gzip, "", "", DecodeStatus::Ok},
         {"one byte", ContentCoding::Gzip, "\x1f", "", DecodeStatus::Truncated},
         {"cut inside the stream (a prefix)", ContentCoding::Gzip, gz.substr(0, gz.size() / 2), text,

@@ -1,6 +1,7 @@
 #include "http/CInflateDecoder.h"
 
 #include <climits>
+#include <cstring>
 
 namespace hix {
 
@@ -37,8 +38,39 @@ void CInflateDecoder::Start() {
         return;
     }
     zlibReady_ = true;
+    if (gzip_) {
+        // The member's header fields are read into the record (zlib nulls the pointers of
+        // fields that are absent) and looked at once the header is read.
+        header_ = gz_header{};
+        header_.extra = headerByte_;
+        header_.extra_max = 1;
+        header_.name = headerName_;
+        header_.name_max = sizeof headerName_;
+        header_.comment = headerByte_ + 1;
+        header_.comm_max = 1;
+        headerChecked_ = inflateGetHeader(&zs_, &header_) != Z_OK;
+        if (headerChecked_) {
+            output_.Fail(DecodeStatus::Error);
+            return;
+        }
+    }
     phase_ = Phase::Inflate;
     Inflate(sniff_, 2);
+}
+
+bool CInflateDecoder::HeaderFieldsPlain() const {
+    // HTTP clients compressing a body write none of these (Java's GZIPOutputStream, Go's
+    // gzip.Writer, zlib's gzopen, pako); the gzip tool writes the file's name. A receiver that
+    // keeps the body as sent reads what these fields hold as body text, a form's delimiter
+    // lines too, and the decoding never shows it.
+    if (header_.extra || header_.comment) return false;
+    if (!header_.name) return true;
+    const size_t length = strnlen(reinterpret_cast<const char*>(headerName_), sizeof headerName_);
+    if (length == sizeof headerName_) return false;  // longer than a file name is
+    for (size_t i = 0; i < length; ++i) {
+        if (headerName_[i] == '\r' || headerName_[i] == '\n') return false;
+    }
+    return true;
 }
 
 size_t CInflateDecoder::Inflate(const unsigned char* data, size_t length) {
@@ -51,11 +83,21 @@ size_t CInflateDecoder::Inflate(const unsigned char* data, size_t length) {
         zs_.next_out = reinterpret_cast<unsigned char*>(output_.Room());
         zs_.avail_out = static_cast<uInt>(output_.RoomSize());
         const uInt roomBefore = zs_.avail_out;
-        const int result = inflate(&zs_, Z_NO_FLUSH);
+        // Until a gzip member's header is looked at, inflate stops right after it, before
+        // any output: what is written never depends on how the input was cut.
+        const int result = inflate(&zs_, gzip_ && !headerChecked_ ? Z_BLOCK : Z_NO_FLUSH);
         taken += piece - zs_.avail_in;
         const bool outputFull = zs_.avail_out == 0;
         output_.Commit(roomBefore - zs_.avail_out);
         if (!output_.Ok()) return taken;
+        if (gzip_ && !headerChecked_ && header_.done == 1) {
+            headerChecked_ = true;
+            if (!HeaderFieldsPlain()) {
+                output_.Flush();
+                output_.Fail(DecodeStatus::Error);
+                return taken;
+            }
+        }
         if (result == Z_STREAM_END) {
             if (gzip_) {
                 afterMember_ = true;

@@ -2,9 +2,10 @@
 // the first two bytes, whatever the coding's name: a gzip header (1f 8b), a zlib header
 // (RFC 1950, as "deflate" is meant), or else raw deflate (as some clients send "deflate").
 // Gzip members that follow one another are all decoded (as gunzip does). Bytes after the end
-// of the last member or of a zlib or raw stream, corrupt data, a bad check value and a zlib
-// stream that asks for a preset dictionary are errors. Memory: zlib's state and window and
-// one scratch buffer.
+// of the last member or of a zlib or raw stream, a gzip header with an extra field, a
+// comment or a name that is not a file name (a line break, 1 KiB or more), corrupt data, a
+// bad check value and a zlib stream that asks for a preset dictionary are errors. Memory:
+// zlib's state and window and one scratch buffer.
 #pragma once
 
 #include <zlib.h>
@@ -40,6 +41,9 @@ private:
     void Start();
     // A byte after the last stream: the decoding fails.
     void TrailingBytes();
+    // The gzip member's header has no extra field and no comment, and its name (if any) is
+    // a file name: below 1 KiB, without line breaks.
+    bool HeaderFieldsPlain() const;
 
     CDecoderOutput output_;
     z_stream zs_{};
@@ -49,6 +53,10 @@ private:
     bool gzip_ = false;         // the current stream is a gzip member
     unsigned char sniff_[2] = {0, 0};
     unsigned sniffCount_ = 0;
+    gz_header header_{};
+    bool headerChecked_ = false;  // the current member's header fields were looked at
+    unsigned char headerByte_[2] = {0, 0};
+    unsigned char headerName_[1024] = {};
     bool finished_ = false;
 };
 

@@ -8,6 +8,8 @@ Run from anywhere; the committed files are what it writes, byte for byte:
     python3 tests/decision/shapes/make-redteam-shapes.py
 """
 import gzip
+import struct
+import zlib
 
 import shapekit
 from shapekit import DOC, NAME, Shapes, with_length
@@ -61,6 +63,34 @@ shape("redteam-form-after-gzip-body",
               gzip.compress(part(NOTES_PART, NOTES) + close(), mtime=0) + b"\r\n" + part(FILE_PART, DOC) + close()),
       "forbidden", "allowed",
       "a gzip form followed by a plain one, which a receiver that does not undo the coding reads",
+      anomaly="content_encoding_error")
+
+
+
+def gzip_with_fields(data, extra=b"", comment=b""):
+    """A gzip member of data whose header carries an extra field and/or a comment."""
+    flags = (0x04 if extra else 0) | (0x10 if comment else 0)
+    member = b"\x1f\x8b\x08" + bytes([flags]) + b"\0\0\0\0\0\xff"
+    if extra:
+        member += struct.pack("<H", len(extra)) + extra
+    if comment:
+        member += comment + b"\0"
+    deflate = zlib.compressobj(6, zlib.DEFLATED, -15)
+    member += deflate.compress(data) + deflate.flush()
+    return member + struct.pack("<II", zlib.crc32(data) & 0xFFFFFFFF, len(data) & 0xFFFFFFFF)
+
+
+DECOY_FORM = part(NOTES_PART, NOTES) + close()
+PLAIN_FORM = b"\r\n" + part(FILE_PART, DOC) + close()
+CODED_FORM_TYPE = ["Content-Type: multipart/form-data; boundary=" + B, "Content-Encoding: gzip"]
+shape("redteam-form-in-gzip-extra-field",
+      request("POST", "/upload", CODED_FORM_TYPE, gzip_with_fields(DECOY_FORM, extra=PLAIN_FORM)),
+      "forbidden", "allowed",
+      "a gzip form whose header's extra field holds a plain form, which a receiver that does not undo the coding reads",
+      anomaly="content_encoding_error")
+shape("redteam-form-in-gzip-comment",
+      request("POST", "/upload", CODED_FORM_TYPE, gzip_with_fields(DECOY_FORM, comment=PLAIN_FORM)),
+      "forbidden", "allowed", "a gzip form whose header's comment holds a plain form",
       anomaly="content_encoding_error")
 
 # Content-Type values from which receivers take another boundary than the first parameter.
