@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BodyBudget.h"
 #include "HostResolver.h"
 #include "RequestFramer.h"
 
@@ -57,6 +58,8 @@ public:
     static std::size_t HeadRoom(const std::vector<std::string>& lines, uint64_t maxLength);
     // The tag of the policy in force (changes whenever the host configuration does).
     std::string PolicyTag() const;
+    // The memory the bodies of this process's requests may hold together.
+    BodyBudget& Bodies() { return bodies_; }
 
     // A refusal for a request that cannot be decided at all.
     static GatewayAnswer Refusal(const std::string& reason, const std::string& text);
@@ -82,6 +85,7 @@ private:
     std::shared_ptr<hixcli::HostSession> session_;
     std::string tag_;
     HostResolver resolver_;
+    BodyBudget bodies_;
 };
 
 }  // namespace hixgate

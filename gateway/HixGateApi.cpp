@@ -160,6 +160,18 @@ size_t hixgate_head_room(const char* const* lines, size_t count, unsigned long l
     }
 }
 
+void hixgate_set_body_memory(hixgate_session* session, size_t bytes) {
+    if (session) session->session.Bodies().SetLimit(bytes);
+}
+
+int hixgate_reserve_body(hixgate_session* session, size_t bytes) {
+    return session && session->session.Bodies().Reserve(bytes) ? 1 : 0;
+}
+
+void hixgate_release_body(hixgate_session* session, size_t bytes) {
+    if (session) session->session.Bodies().Release(bytes);
+}
+
 hixgate_answer* hixgate_refusal(const char* reason, const char* text) {
     try {
         return Wrap(hixgate::GatewaySession::Refusal(reason ? reason : "", text ? text : ""));

@@ -41,6 +41,12 @@ hixgate_answer *hixgate_decide_in_place(hixgate_session *session, const char *co
 /* The head room hixgate_decide_in_place needs for these head lines and any body of up to
  * max_length bytes; 0 when the head cannot be framed. */
 size_t hixgate_head_room(const char *const *lines, size_t count, unsigned long long max_length);
+/* The memory the request bodies of this process may hold together (0 until set). */
+void hixgate_set_body_memory(hixgate_session *session, size_t bytes);
+/* 1 when `bytes` more of body memory fit and are now reserved; 0 (also without a session). */
+int hixgate_reserve_body(hixgate_session *session, size_t bytes);
+/* Returns body memory reserved before. */
+void hixgate_release_body(hixgate_session *session, size_t bytes);
 /* A refusal answer with the given reason (for a body above the bound and the like). */
 hixgate_answer *hixgate_refusal(const char *reason, const char *text);
 

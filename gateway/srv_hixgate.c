@@ -9,14 +9,14 @@
  *   -> close_service.
  *
  * Each request's head and body are collected and handed to the module as a captured
- * request. A body that fits c-icap's memory size for bodies (MaxMemObject) is kept in one
- * buffer with room before it for the request head, so that the module reads the request
- * where it lies; a larger one goes into a c-icap cached file, which spills into c-icap's
- * temporary folder. The decision is taken in the preview when the preview holds the whole
- * body, else at the end of the data. Allowed: 204 when the client allows it, else the
- * request echoed, the body written straight to the connection in large chunks (see
- * send_body_directly). Forbidden, unreadable, above the body bound or without a module: a
- * 403 page. */
+ * request. A body is kept in one buffer with room before it for the request head, so that
+ * the module reads the request where it lies, while its room fits what is left of the
+ * process's body memory (hixgate.BodyMemory); else it goes into a c-icap cached file, which
+ * spills into c-icap's temporary folder above c-icap's MaxMemObject. The decision is taken
+ * in the preview when the preview holds the whole body, else at the end of the data.
+ * Allowed: 204 when the client allows it, else the request echoed, the body written straight
+ * to the connection in large chunks (see send_body_directly). Forbidden, unreadable, above
+ * the body bound or without a module: a 403 page. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -44,6 +44,7 @@ static char *library_folder = NULL;       /* hixgate.LibraryFolder */
 static ci_off_t max_body_size = 64 * 1024 * 1024; /* hixgate.MaxBodySize */
 static int module_objects = 4;            /* hixgate.ModuleObjects */
 static int send_timeout = 60;             /* hixgate.SendTimeout */
+static ci_off_t body_memory = 256 * 1024 * 1024; /* hixgate.BodyMemory */
 
 static struct ci_conf_entry conf_table[] = {
     {"HostConfig", &host_config_path, ci_cfg_set_str, "The stand-alone host's configuration file"},
@@ -51,6 +52,7 @@ static struct ci_conf_entry conf_table[] = {
     {"MaxBodySize", &max_body_size, ci_cfg_size_off, "Largest request body decided; a larger one is refused"},
     {"ModuleObjects", &module_objects, ci_cfg_set_int, "Module objects per child process (decisions at once)"},
     {"SendTimeout", &send_timeout, ci_cfg_set_int, "Seconds a full connection may hold up sending an allowed body back"},
+    {"BodyMemory", &body_memory, ci_cfg_size_off, "Memory the bodies held by one child process may take together"},
     {NULL, NULL, NULL, NULL}};
 
 /* The service's state in this process. */
@@ -69,6 +71,8 @@ struct hixgate_request {
     size_t mem_used;
     size_t mem_sent;
     int storing;        /* head room and first size chosen */
+    hixgate_session *budget; /* the session whose body memory holds `reserved` bytes for mem */
+    size_t reserved;
     /* The body once it outgrew memory. */
     ci_cached_file_t *body;
     ci_off_t received;
@@ -110,6 +114,7 @@ static void open_session(void) {
                                module_objects > 0 ? (unsigned)module_objects : 1u, error, sizeof error);
         if (session) {
             char tag[HIXGATE_TAG_SIZE];
+            hixgate_set_body_memory(session, body_memory > 0 ? (size_t)body_memory : 0);
             hixgate_policy_tag(session, tag, sizeof tag);
             set_istag(tag);
             ci_debug_printf(3, "hixgate: module session open (policy %s)\n", tag);
@@ -213,15 +218,22 @@ static void hixgate_release_request_data(void *data) {
                         (long long)(r->sent ? r->sent - r->decide_end : 0));
     if (r->body) ci_cached_file_destroy(r->body);
     free(r->mem);
+    hixgate_release_body(r->budget, r->reserved);
     hixgate_answer_free(r->answer);
     free(r);
 }
 
-/* The largest body kept in memory: c-icap's MaxMemObject. */
-static size_t memory_limit(void) { return CI_BODY_MAX_MEM > 0 ? (size_t)CI_BODY_MAX_MEM : 0; }
+/* Frees the body's memory and returns its room to the budget. */
+static void drop_memory(struct hixgate_request *r) {
+    free(r->mem);
+    r->mem = NULL;
+    r->mem_size = r->mem_used = 0;
+    hixgate_release_body(r->budget, r->reserved);
+    r->reserved = 0;
+}
 
 /* Chooses the head room (from the encapsulated head) and the first room for the body (its
- * declared length when that fits in memory). */
+ * declared length when that is within the bound). */
 static void start_store(struct hixgate_request *r, ci_request_t *req) {
     ci_headers_list_t *heads = ci_http_request_headers(req);
     ci_off_t declared = ci_http_content_length(req);
@@ -229,7 +241,7 @@ static void start_store(struct hixgate_request *r, ci_request_t *req) {
     if (heads && heads->used > 0)
         r->head_room = hixgate_head_room((const char *const *)heads->headers, (size_t)heads->used,
                                          (unsigned long long)(max_body_size > 0 ? max_body_size : 0));
-    if (declared > 0 && (uint64_t)declared <= memory_limit()) r->mem_want = (size_t)declared;
+    if (declared > 0 && declared <= max_body_size) r->mem_want = (size_t)declared;
 }
 
 /* Moves the body from memory into a cached file: 0, or -1. */
@@ -237,22 +249,23 @@ static int spill(struct hixgate_request *r) {
     r->body = ci_cached_file_new(0);
     if (!r->body) return -1;
     if (r->mem_used > 0 && ci_cached_file_write(r->body, r->mem + r->head_room, (int)r->mem_used, 0) < 0) return -1;
-    free(r->mem);
-    r->mem = NULL;
-    r->mem_size = r->mem_used = 0;
+    drop_memory(r);
     return 0;
 }
 
-/* Makes room in memory for `need` body bytes, or spills the body when they do not fit:
- * 0, or -1. */
+/* Makes room in memory for `need` body bytes (at most the bound), or spills the body when
+ * the room does not fit the body memory left: 0, or -1. */
 static int make_room(struct hixgate_request *r, size_t need) {
-    size_t size;
+    size_t size, more;
     char *grown;
     if (need <= r->mem_size) return 0;
-    if (need > memory_limit()) return spill(r);
     size = r->mem_size ? r->mem_size * 2 : (r->mem_want ? r->mem_want : HIXGATE_FIRST_ROOM);
     while (size < need) size *= 2;
-    if (size > memory_limit()) size = memory_limit();
+    if (size > (size_t)max_body_size) size = (size_t)max_body_size;
+    more = r->head_room + size - r->reserved;
+    if (!r->budget) r->budget = session;
+    if (!hixgate_reserve_body(r->budget, more)) return spill(r);
+    r->reserved += more;
     grown = realloc(r->mem, r->head_room + size);
     if (!grown) return -1;
     r->mem = grown;
@@ -270,9 +283,7 @@ static void store_body(struct hixgate_request *r, ci_request_t *req, const char 
         r->over_bound = 1;
         if (r->body) ci_cached_file_destroy(r->body);
         r->body = NULL;
-        free(r->mem);
-        r->mem = NULL;
-        r->mem_size = r->mem_used = 0;
+        drop_memory(r);
         return;
     }
     if (!r->storing) start_store(r, req);

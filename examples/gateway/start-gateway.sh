@@ -10,6 +10,7 @@
 #     --icap-services N  N c-icap instances (ports from --icap-port on, or free ones with 0),
 #                        put in one adaptation_service_set: failover (default 1)
 #     --max-body SIZE    hixgate.MaxBodySize (default 64M)
+#     --body-memory SIZE hixgate.BodyMemory (default 256M)
 #     --user NAME        the user the daemons run as when started by root (default nobody)
 #     --host-config FILE the host configuration to use instead of the example's
 #     --ca CERT KEY      the CA Squid signs bumped sites' certificates with (default: one is made)
@@ -30,6 +31,7 @@ gw=$root/build-native/gateway
 proxy_port=3128
 icap_port=1344
 max_body=64M
+body_memory=256M
 user=nobody
 host_config=
 ca_cert=
@@ -46,6 +48,7 @@ while [ $# -gt 0 ]; do
     --proxy-port) proxy_port=$2; shift 2 ;;
     --icap-port) icap_port=$2; shift 2 ;;
     --max-body) max_body=$2; shift 2 ;;
+    --body-memory) body_memory=$2; shift 2 ;;
     --user) user=$2; shift 2 ;;
     --host-config) host_config=$2; shift 2 ;;
     --ca) ca_cert=$2; ca_key=$3; shift 3 ;;
@@ -155,7 +158,7 @@ for ((k = 1; k <= services; k++)); do
   echo "ICAP_PORT_$k=$port" >> "$gw/ports.env"
   mkdir -p "$gw/c-icap-$k/tmp"
   sed -e "s|@GW@/c-icap/|$gw/c-icap-$k/|g" -e "s|@GW@|$gw|g" -e "s|@ICAP_PORT@|$port|g" \
-      -e "s|@MAX_BODY@|$max_body|g" \
+      -e "s|@MAX_BODY@|$max_body|g" -e "s|@BODY_MEMORY@|$body_memory|g" \
       "$root/examples/gateway/c-icap.conf.in" > "$gw/c-icap-$k/c-icap.conf"
   icap_lines+="icap_service hixgate_$k reqmod_precache icap://127.0.0.1:$port/hixgate bypass=0"$'\n'
 done

@@ -11,7 +11,9 @@ import unittest
 import gwharness as h
 
 BOUND = 6 * 1024 * 1024  # the gateway's hixgate.MaxBodySize in this test
-MEMORY = 4 * 1024 * 1024  # c-icap's MaxMemObject: larger bodies spill into its temporary folder
+# The service's hixgate.BodyMemory here: a body whose room does not fit goes into a c-icap
+# cached file (memory up to MaxMemObject, 4 MiB, then c-icap's temporary folder).
+MEMORY = 4 * 1024 * 1024
 
 
 class Proxy(unittest.TestCase):
@@ -26,7 +28,7 @@ class Proxy(unittest.TestCase):
         # service resolves for the request's host.
         cls.intranet = h.Origin(cls.work, address="127.0.0.2")
         try:
-            cls.gw = h.Gateway("--max-body", str(BOUND), "--hosts", hosts)
+            cls.gw = h.Gateway("--max-body", str(BOUND), "--body-memory", str(MEMORY), "--hosts", hosts)
             config = cls.gw.policy()
             config["settings"]["client_management"]["net_protection.web_upload.white_list.list"].append(
                 {"url": "127.0.0.2", "type": ""})
@@ -66,7 +68,9 @@ class Proxy(unittest.TestCase):
         _, small_bad = h.multipart([("file", "payroll-2026.csv", h.SENSITIVE)])
         _, large_ok = h.multipart([("file", "video.bin", large), ("file2", "notes.txt", h.HARMLESS)])
         _, large_bad = h.multipart([("file", "video.bin", large), ("file2", "payroll-2026.csv", h.SENSITIVE)])
-        # Above c-icap's memory size: held in its spill file, sent back from there.
+        # Above the body memory: held in c-icap's spill file and sent back from there. The
+        # chunked large upload (no declared length) outgrows its room on the way and moves
+        # into a cached file that stays in memory.
         _, spilled_ok = h.multipart([("file", "video.bin", h.random_bytes(MEMORY + 512 * 1024, 3))])
         _, above_bound = h.multipart([("file", "big.bin", h.random_bytes(BOUND + 4096, 2))])
         form = ["-H", "Content-Type: " + small_type]
