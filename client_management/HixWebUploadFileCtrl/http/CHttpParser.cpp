@@ -124,13 +124,19 @@ std::string CodingReading(const std::string& value) {
     return reading;
 }
 
-size_t FindNoCase(const std::string& text, const char* needle) {
-    const size_t length = std::strlen(needle);
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Where needle first stands in text, without regard to ASCII case.
+size_t FindNoCase(const std::string& text, const char* needle, size_t length) {
     for (size_t at = 0; at + length <= text.size(); ++at) {
-        if (EqualsNoCase(text.substr(at, length), needle)) return at;
+        size_t i = 0;
+        while (i < length && LowerAscii(text[at + i]) == LowerAscii(needle[i])) ++i;
+        if (i == length) return at;
     }
     return std::string::npos;
 }
+
+size_t FindNoCase(const std::string& text, const char* needle) { return FindNoCase(text, needle, std::strlen(needle)); }
 
 // Whether receivers take another boundary from this Content-Type value than its first
 // "boundary" parameter (`ours`, null when there is none), which is read here:
@@ -659,7 +665,9 @@ void CHttpParser::ProcessHeader() {
     if (EqualsNoCase(headerField_, "Host")) {
         host_ = headerValue_;
         for (const std::string& webmail : webmailHosts_) {
-            if (!webmail.empty() && host_.find(webmail) != std::string::npos) isWebmailHost_ = true;
+            // Host names are read without regard to case, by the service as by every server.
+            if (!webmail.empty() && FindNoCase(host_, webmail.data(), webmail.size()) != std::string::npos)
+                isWebmailHost_ = true;
         }
         if (isWebmailHost_ && url_.find(kCreateFileCall) != std::string::npos && handler_) {
             handler_->OnLargeFileCreate();

@@ -54,7 +54,8 @@ public:
     // Decoded bytes kept per body and per part; beyond them the file counts as beyond the
     // limit and the rest is not decoded.
     void SetDecodeLimit(uint64_t limit) { decodeLimit_ = limit; }
-    // Host names whose requests follow the webmail large-file protocol (substring match).
+    // Host names whose requests follow the webmail large-file protocol (substring match, without
+    // regard to ASCII case).
     void SetWebmailHosts(std::vector<std::string> hosts) { webmailHosts_ = std::move(hosts); }
 
     // Re-initialises the http-parser state as a request parser, keeping its link to this object.

@@ -93,6 +93,13 @@ shape("redteam-form-in-gzip-comment",
       "forbidden", "allowed", "a gzip form whose header's comment holds a plain form",
       anomaly="content_encoding_error")
 
+# The webmail service's data request (its built-in upload host, in upper case):
+# the file follows a 364-byte preamble.
+shape("redteam-webmail-host-upper-case",
+      b"POST /ftn_handler/?bmd5=0 HTTP/1.1\r\nHost: UPLOAD.MAIL.QQ.COM\r\nContent-Type: application/octet-stream\r\n"
+      b"Content-Length: %d\r\n\r\n" % (364 + len(DOC)) + bytes(range(256)) + bytes(108) + DOC,
+      "forbidden", "allowed", "a webmail data request whose Host is in upper case (host names have no case)")
+
 # Content-Type values from which receivers take another boundary than the first parameter.
 BOUNDARIES = [
     ("redteam-boundary-in-other-name", "multipart/form-data; xboundary=%s; boundary=%s" % (OTHER, B),
