@@ -191,6 +191,17 @@ std::vector<Case> Cases() {
          {"B", "FX", "Vy", "FZ", "Vw", "H", "Dd", "E", "Z"}, 2, 0},
         {"closing delimiter needs its hyphens at once", kDelim + "\r\nX: y\r\n\r\nd\r\n" + kDelim + " --\r\n" + kDelim + "--",
          {"B", "FX", "Vy", "H", "Dd\r\n" + kDelim + " --", "E", "Z"}, 2, kMultipartAnomalyAmbiguous},
+        // PHP looks for delimiter lines to the end of the body: a line after the closing
+        // delimiter that is exactly the delimiter text begins a part there; the shape is named.
+        {"a delimiter line after the closing delimiter",
+         kDelim + "\r\nX: y\r\n\r\nd\r\n" + kDelim + "--\r\n" + kDelim + "\r\nX: z\r\n\r\ne\r\n", onePart, 2,
+         kMultipartAnomalyAmbiguous},
+        {"an LF delimiter line after the closing delimiter",
+         kDelim + "\r\nX: y\r\n\r\nd\r\n" + kDelim + "--\nepilogue\n" + kDelim + "\n", onePart, 2, kMultipartAnomalyAmbiguous},
+        {"epilogue lines that are not the delimiter line",
+         kDelim + "\r\nX: y\r\n\r\nd\r\n" + kDelim + "--" + kDelim + "\r\n" + kDelim + "--\r\n" + kDelim + " \r\n" +
+             kDelim + "x\r\n-" + kDelim + "\r\nx" + kDelim + "\r\n" + kDelim + "\r" + kDelim,
+         onePart, 2, 0},
         {"data cut off by the end of the body", kDelim + "\r\nX: y\r\n\r\nabc\r\n--AaB", {"B", "FX", "Vy", "H", "Dabc"}, 1, 0},
         {"value cut off by the end of the body", kDelim + "\r\nX: y", {"B", "FX", "Vy"}, 1, 0},
     };

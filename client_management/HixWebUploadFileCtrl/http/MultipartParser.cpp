@@ -23,6 +23,7 @@ constexpr uint32_t kPartOpen = 0x400;        // part data begin was sent; part d
 constexpr uint32_t kValuePending = 0x800;    // a header value's last piece is due (the next line may continue it)
 constexpr uint32_t kLineSkipped = 0x1000;    // the last header line was not a header
 constexpr uint32_t kDelimiterTaken = 0x4000; // long padding: the delimiter was taken, its line must still end
+constexpr uint32_t kEpilogueOther = 0x8000;  // after the closing delimiter: the current line is no delimiter line
 // Kinds of line break (2 bits): none, CR LF, LF, CR. The kind that ended the first delimiter
 // line is kept at kBodyBreakShift, the kind before the delimiter being matched at
 // kCandidateBreakShift.
@@ -704,14 +705,44 @@ size_t MultipartParserExecute(MultipartParserState* p, const char* data, size_t 
                 if (!endPart()) return i;
                 ++i;
                 p->state = kMultipartEnd;
+                // The rest of the closing delimiter's line is no line of the epilogue.
+                p->flags |= kEpilogueOther;
+                p->index = 0;
                 if (!notify(onBodyEnd)) return i - 1;
                 break;
             }
             if (!notDelimiter()) return i;
             break;
 
-        case kMultipartEnd:
+        case kMultipartEnd: {
+            // The epilogue is looked at for a line that is exactly the delimiter text (LF or
+            // CR LF after it): PHP does not take the closing delimiter as the end and reads a
+            // part after such a line. Lines split at LF, as PHP splits them.
+            const uint32_t n = p->boundaryLength;
+            while (i < length && (p->anomalies & kMultipartAnomalyAmbiguous) == 0) {
+                if (p->flags & kEpilogueOther) {
+                    const void* lf = std::memchr(data + i, kLF, length - i);
+                    if (!lf) return length;
+                    i = static_cast<size_t>(static_cast<const char*>(lf) - data) + 1;
+                    p->flags &= ~kEpilogueOther;
+                    p->index = 0;
+                    continue;
+                }
+                const char e = data[i++];
+                if (p->index < n && e == p->delimiter[p->index]) {
+                    ++p->index;
+                } else if (p->index >= n && e == kLF) {
+                    p->anomalies |= kMultipartAnomalyAmbiguous;
+                } else if (p->index == n && e == kCR) {
+                    p->index = n + 1;
+                } else if (e == kLF) {
+                    p->index = 0;
+                } else {
+                    p->flags |= kEpilogueOther;
+                }
+            }
             return length;
+        }
 
         default:
             return 0;

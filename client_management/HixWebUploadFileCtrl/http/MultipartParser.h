@@ -12,6 +12,8 @@
 //   data is the start of a line, so a delimiter there ends an empty part (as Go reads it;
 //   kMultipartAnomalyAmbiguous is set, since PHP reads it as data).
 //   Any other line that begins with the delimiter text is part data, every byte in order.
+//   After the closing delimiter no part begins; a line there that is exactly the delimiter
+//   text sets kMultipartAnomalyAmbiguous (PHP reads a part after it).
 // - A part header line is a name of token characters (RFC 7230), blanks, a colon and a
 //   value; leading blanks of the value are skipped. A line that begins with a blank or tab
 //   continues the value before it, joined to it with one space (a first line that begins
@@ -78,7 +80,8 @@ enum MultipartStateCode : uint8_t {
     kMultipartPartDataAlmostEnd = 14,    // the delimiter text matched
     kMultipartPartDataEnd = 15,          // CR that ended a delimiter line
     kMultipartPartDataFinalHyphen = 16,  // first hyphen after the delimiter text
-    kMultipartEnd = 17,                  // closing delimiter seen; the rest is ignored
+    kMultipartEnd = 17,                  // closing delimiter seen; the rest is only searched for a
+                                         // line that is exactly the delimiter text
     kMultipartHeaderFieldBlanks = 18,    // blanks between a header name and its colon
     kMultipartHeaderLineSkip = 19,       // inside a line that is not a header
     kMultipartPartDataPadding = 20,      // transport padding after the delimiter text
@@ -142,7 +145,10 @@ constexpr uint32_t kMultipartAnomalyBadHeader = 0x1;
 //   bare LF before a delimiter is data in a CR LF body, a CR before it is data in an LF
 //   body), busboy and commons-fileupload read only CR LF, Werkzeug and PHP take them all;
 // - a delimiter line stood at the very start of a part's data (right after the empty line
-//   ending its headers): it ends the part here, as Go reads it; PHP keeps it as the part's data.
+//   ending its headers): it ends the part here, as Go reads it; PHP keeps it as the part's data;
+// - a line after the closing delimiter is exactly the delimiter text: the body ends at the
+//   closing delimiter, as Go, busboy, Werkzeug and commons-fileupload read it; PHP, which
+//   looks for delimiter lines to the end, reads a part after it.
 constexpr uint32_t kMultipartAnomalyAmbiguous = 0x2;
 
 // Null when the delimiter is null or empty, holds a CR or LF, is longer than 64 MiB, or

@@ -93,6 +93,12 @@ shape("redteam-form-in-gzip-comment",
       "forbidden", "allowed", "a gzip form whose header's comment holds a plain form",
       anomaly="content_encoding_error")
 
+# PHP reads on after the closing delimiter, to every line that is exactly the delimiter.
+shape("redteam-part-after-closing-delimiter",
+      form(part(NOTES_PART, NOTES) + close() + part(FILE_PART, DOC) + close()),
+      "forbidden", "allowed", "a file part after the closing delimiter, which PHP reads (others end the body there)",
+      anomaly="multipart_ambiguous")
+
 # The webmail service's data request (its built-in upload host, in upper case):
 # the file follows a 364-byte preamble.
 shape("redteam-webmail-host-upper-case",
