@@ -421,10 +421,11 @@ void CHttpParser::EndNestedBody() {
 }
 
 int CHttpParser::OnPartHeadersComplete(MultipartParserState* parser) {
-    // A file part: one whose disposition names a file, or, in multipart/related and
-    // multipart/mixed bodies, one with a media type other than the metadata types (JSON,
-    // XML, form fields): the media of a cloud-storage upload may be text/csv as well as
-    // image/png. Its name: the file name, else the "name" parameter of its type, else none.
+    // A file part: one whose disposition names a file, in a form one with any type, or, in
+    // multipart/related and multipart/mixed bodies, one with a media type other than the
+    // metadata types (JSON, XML, form fields): the media of a cloud-storage upload may be
+    // text/csv as well as image/png. Its name: the file name, else the "name" parameter of
+    // its type, else none.
     std::string mediaType;
     std::vector<HeaderParameter> typeParameters;
     if (!partContentType_.empty()) ParseHeaderParameters(partContentType_, mediaType, typeParameters);
@@ -440,7 +441,9 @@ int CHttpParser::OnPartHeadersComplete(MultipartParserState* parser) {
     const bool namesFile = HasFileNameParameter(partDisposition_);
     // A nested body's parts (file sets) are read as multipart/mixed parts are.
     const bool formRules = isFormData_ && !nested;
-    const bool isFile = namesFile || (!formRules && !mediaType.empty() && !IsMetadataMediaType(mediaType));
+    // A form part with a type is a file to formidable, which keeps every part that has one as
+    // a file, named or not (browsers, curl, Go and Python send text fields without a type).
+    const bool isFile = namesFile || (formRules ? !mediaType.empty() : !mediaType.empty() && !IsMetadataMediaType(mediaType));
     std::string name;
     if (namesFile) {
         name = ExtractFileName(partDisposition_);

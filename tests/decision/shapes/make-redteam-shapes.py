@@ -93,6 +93,11 @@ shape("redteam-form-in-gzip-comment",
       "forbidden", "allowed", "a gzip form whose header's comment holds a plain form",
       anomaly="content_encoding_error")
 
+# formidable keeps every form part that has a type as a file, with a file name or without.
+shape("redteam-typed-part-without-file-name",
+      form(part(['Content-Disposition: form-data; name="report"', "Content-Type: text/csv"], DOC) + close()),
+      "forbidden", "allowed", "a form part with a type and no file name (formidable stores it as a file)")
+
 # PHP reads on after the closing delimiter, to every line that is exactly the delimiter.
 shape("redteam-part-after-closing-delimiter",
       form(part(NOTES_PART, NOTES) + close() + part(FILE_PART, DOC) + close()),
