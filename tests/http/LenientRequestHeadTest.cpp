@@ -101,9 +101,6 @@ std::vector<Row> Rows() {
          "POST /up HTTP/1.1\r\nContent-Encoding: deflate\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n"
          "\r\n" + kChunkedBody,
          false, "hello, world", "<none>", "deflate, gzip"},
-        {"chunked wins over a length",
-         "POST /up HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n" + kChunkedBody, true,
-         "hello, world", "<none>", "<none>"},
         {"bare LF line ends", "POST /up HTTP/1.1\nHost: h\nContent-Type: text/csv\nContent-Length: 5\n\nhello", false,
          "hello", "text/csv", "<none>"},
         {"folded header line",
@@ -190,7 +187,7 @@ TEST(LenientRequestHead, ReadsNamesValuesAndTheTarget) {
     EXPECT_EQ(HeaderOf(f, "X@Odd Name"), "<none>");  // only the headers that matter are kept
 }
 
-TEST(LenientRequestHead, LengthsThatDifferAreRefusedAsServersDo) {
+TEST(LenientRequestHead, FramingsThatReceiversReadDifferentlyAreRefused) {
     const std::string request = "POST /up HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!";
     CLenientRequestHead head;
     ASSERT_TRUE(head.Parse(request.data(), request.size()));
@@ -198,6 +195,13 @@ TEST(LenientRequestHead, LengthsThatDifferAreRefusedAsServersDo) {
     const std::string bad = "POST /up HTTP/1.1\r\nContent-Length: 5x\r\n\r\nhello";
     ASSERT_TRUE(head.Parse(bad.data(), bad.size()));
     EXPECT_FALSE(Frame(head.CanonicalHead() + bad.substr(head.HeadLength())).ok);
+    // A length beside chunked: Go reads the length of an HTTP/1.0 request, others the chunks.
+    for (const char* version : {"1.0", "1.1"}) {
+        const std::string both = std::string("POST /up HTTP/") + version +
+                                 "\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n" + kChunkedBody;
+        ASSERT_TRUE(head.Parse(both.data(), both.size()));
+        EXPECT_FALSE(Frame(head.CanonicalHead() + both.substr(head.HeadLength())).ok) << version;
+    }
 }
 
 TEST(LenientRequestHead, NotARequestIncompleteAndBeyondTheBounds) {

@@ -226,12 +226,11 @@ std::string CLenientRequestHead::CanonicalHead() const {
         const std::string value = Value(name);
         if (!value.empty()) head += std::string(name) + ": " + ValueBytes(value) + "\r\n";
     }
-    if (chunked) {
-        head += "Transfer-Encoding: chunked\r\n";
-    } else {
-        // Lengths that differ stay: http-parser refuses them, as servers refuse such requests.
-        for (const std::string& length : lengths) head += "Content-Length: " + length + "\r\n";
-    }
+    if (chunked) head += "Transfer-Encoding: chunked\r\n";
+    // Lengths that differ stay: http-parser refuses them, as servers refuse such requests. So
+    // does it refuse a length beside chunked: Go reads the length of an HTTP/1.0 request and
+    // ignores its Transfer-Encoding, other receivers take the chunks (llhttp refuses both).
+    for (const std::string& length : lengths) head += "Content-Length: " + length + "\r\n";
     contentCodings.insert(contentCodings.end(), transferCodings.begin(), transferCodings.end());
     if (!contentCodings.empty()) {
         std::string list;

@@ -93,6 +93,22 @@ shape("redteam-form-in-gzip-comment",
       "forbidden", "allowed", "a gzip form whose header's comment holds a plain form",
       anomaly="content_encoding_error")
 
+# Chunks and a length: Go reads the length of an HTTP/1.0 request (its Transfer-Encoding is
+# ignored), the module read the chunks. The chunks close a decoy form (its closing delimiter
+# cut in two), the length runs on to a plain form after them.
+DECOY_CLOSE = DECOY_FORM.index(close()) + len(close()) - 3
+CHUNKS = b"".join(b"%x\r\n" % len(piece) + piece + b"\r\n"
+                  for piece in (DECOY_FORM[:DECOY_CLOSE], DECOY_FORM[DECOY_CLOSE:])) + b"0\r\n\r\n"
+for version in ("1.0", "1.1"):
+    body = CHUNKS + PLAIN_FORM
+    shape("redteam-chunks-and-length-http" + version.replace(".", ""),
+          ("POST /upload HTTP/%s\r\nHost: files.example.com\r\nContent-Type: multipart/form-data; boundary=%s\r\n"
+           "Transfer-Encoding: chunked\r\nContent-Length: %d\r\n\r\n" % (version, B, len(body))).encode() + body,
+          "forbidden", "allowed",
+          "HTTP/%s chunks and a Content-Length that runs past them (%s)"
+          % (version, "Go ignores the chunking of HTTP/1.0 requests" if version == "1.0"
+             else "receivers that prefer the length read past them"), anomaly="http_framing_error")
+
 # formidable keeps every form part that has a type as a file, with a file name or without.
 shape("redteam-typed-part-without-file-name",
       form(part(['Content-Disposition: form-data; name="report"', "Content-Type: text/csv"], DOC) + close()),
