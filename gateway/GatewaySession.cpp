@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "HostSession.h"
+#include "HtmlText.h"
 
 namespace hixgate {
 
@@ -145,7 +146,7 @@ GatewayAnswer GatewaySession::Refusal(const std::string& reason, const std::stri
     answer.page =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Upload blocked</title></head>\n"
         "<body><h1>Upload blocked</h1>\n<p>" +
-        EscapeHtml(text) + "</p>\n</body></html>\n";
+        hixcli::EscapeHtml(text) + "</p>\n</body></html>\n";
     return answer;
 }
 
@@ -157,22 +158,6 @@ std::string GatewaySession::TagOf(const std::string& text) {
     }
     char out[17];
     std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash));
-    return out;
-}
-
-std::string GatewaySession::EscapeHtml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
     return out;
 }
 

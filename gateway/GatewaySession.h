@@ -65,8 +65,6 @@ public:
     static GatewayAnswer Refusal(const std::string& reason, const std::string& text);
     // The tag of a configuration text: 16 hexadecimal digits.
     static std::string TagOf(const std::string& text);
-    // text escaped for HTML.
-    static std::string EscapeHtml(const std::string& text);
 
 private:
     std::shared_ptr<hixcli::HostSession> Current() const;

@@ -14,6 +14,7 @@
 #include "CommandLine.h"
 #include "DecisionPrinter.h"
 #include "HostSession.h"
+#include "HtmlText.h"
 #include "ServeSettings.h"
 #include "UploadServer.h"
 
@@ -26,22 +27,8 @@ constexpr std::size_t kRecycleIdleBytes = 1u << 20;
 constexpr int kMappedBufferBytes = 4 << 20;
 constexpr std::chrono::seconds kTidyEvery{1};
 
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string Page(const std::string& title, const std::string& body) {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
            "</title></head>\n<body>\n" + body + "</body></html>\n";
 }
 
@@ -136,7 +123,7 @@ int ServeCommand::Run(const CommandLine& args) {
             printer.Print(d);
             std::cout.flush();
         }
-        std::string files = HtmlEscape(DecisionPrinter::FilesText(d));
+        std::string files = EscapeHtml(DecisionPrinter::FilesText(d));
         if (d.verdict == 2) {
             response.status = 403;
             // The pop-up text names the file; without a pop-up, the policy's message alone.
@@ -145,7 +132,7 @@ int ServeCommand::Run(const CommandLine& args) {
                                                     : message;
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
             response.body = Page("Upload forbidden", "<h1>Upload forbidden</h1>\n<p class=\"message\">" +
-                                                         HtmlEscape(text) + "</p>\n<p>Files: " + files + "</p>\n");
+                                                         EscapeHtml(text) + "</p>\n<p>Files: " + files + "</p>\n");
         } else {
             response.body = Page(d.verdict == 1 ? "Upload allowed" : "Not an upload",
                                  std::string(d.verdict == 1 ? "<h1>Upload allowed</h1>\n" : "<h1>Not an upload</h1>\n") +
