@@ -164,6 +164,10 @@ TEST_F(BufferDecisionTest, EveryFilePartIsDecided) {
                 {"multipart/mixed with an unnamed binary part", Multipart("multipart/mixed",
                     Part("Content-Type: image/png", kSensitive) + "--XyZ--\r\n"),
                  2, {":forbidden"}, nullptr},
+                {"a typed field before a named file: the record names the file", Multipart("multipart/form-data",
+                    Part("Content-Disposition: form-data; name=\"meta\"\r\nContent-Type: application/json", "{}") +
+                    Part("Content-Disposition: form-data; name=\"f\"; filename=\"n.txt\"", kClean) + "--XyZ--\r\n"),
+                 1, {"n.txt:allowed"}, nullptr},
                 {"a form with text fields only stays allowed", Multipart("multipart/form-data",
                     Part("Content-Disposition: form-data; name=\"t\"", kSensitive) + "--XyZ--\r\n"),
                  1, {":allowed"}, nullptr},

@@ -37,6 +37,16 @@ size_t Utf8Prefix(const std::string& text, size_t limit) {
 // The text up to its first NUL, as a "%s" conversion reads it.
 std::string UpToNul(const std::string& text) { return std::string(text.c_str()); }
 
+// The file a request decided as a whole is recorded under: its first named file (typed form
+// fields and a cloud upload's metadata part, files without a name, often come before it),
+// else its first; SIZE_MAX for none.
+size_t RecordedFile(const std::vector<UploadFile>& files, size_t first, size_t end) {
+    for (size_t i = first; i < end; ++i) {
+        if (!files[i].fileName.empty()) return i;
+    }
+    return first < end ? first : SIZE_MAX;
+}
+
 }  // namespace
 
 void CWebUploadBiz::Init() {
@@ -132,7 +142,8 @@ uint32_t CWebUploadBiz::RefuseBuffer(const WebUploadPolicy& policy, UploadAnomal
     const std::vector<UploadRequest>& requests = parser_.Requests();
     const std::vector<UploadFile>& files = parser_.Files();
     const std::string uploadUrl = requests.empty() ? parser_.GetUploadUrl() : requests.front().UploadUrl();
-    const std::string fileName = files.empty() ? std::string() : files.front().fileName;
+    const size_t recorded = RecordedFile(files, 0, files.size());
+    const std::string fileName = recorded < files.size() ? files[recorded].fileName : std::string();
     Report(uploadUrl, fileName, false);
     if (policy.messageEnabled) ShowMessage(fileName, policy.message);
     return DLPSUBMODULE::kVerdictForbidden;
@@ -153,7 +164,7 @@ CWebUploadBiz::RequestDecision CWebUploadBiz::DecideRequest(const WebUploadPolic
     MatchWhiteUrlList(event, request, policy.whiteUrlList, matchExtList);
     const std::vector<UploadFile>& files = parser_.Files();
     const size_t first = request.firstFile, end = request.firstFile + request.fileCount;
-    const size_t firstFile = request.fileCount > 0 ? first : SIZE_MAX;
+    const size_t firstFile = RecordedFile(files, first, end);
     const std::string remoteAddress(event.remoteAddress, strnlen(event.remoteAddress, sizeof event.remoteAddress));
     HIX_LOG(log::kLevelProgress, kDecisionFunction, L"url:%s, ip:%s, port:%u, matchExtList.size:%u, fileArray.size:%u",
             Wide(request.UploadUrl()).c_str(), Wide(remoteAddress).c_str(), event.remotePort,
