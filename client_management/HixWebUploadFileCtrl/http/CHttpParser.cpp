@@ -418,6 +418,7 @@ void CHttpParser::EndNestedBody() {
     // The part of the nested body still open ends with it, decided on what it holds.
     if (nestedPartOpen_) OnPartDataEnd(nested);
     FreeNestedBody();
+    if (handler_) handler_->OnNestedBodyEnd();
 }
 
 int CHttpParser::OnPartHeadersComplete(MultipartParserState* parser) {
@@ -431,7 +432,15 @@ int CHttpParser::OnPartHeadersComplete(MultipartParserState* parser) {
     if (!partContentType_.empty()) ParseHeaderParameters(partContentType_, mediaType, typeParameters);
     const bool nested = parser == nestedState_;
     if (!nested && BeginNestedBody(mediaType, typeParameters)) {
-        // The part's parts are the files; the part itself makes none.
+        // The part's parts are files (commons-fileupload reads them), and so is the part as
+        // sent (PHP, Go and busboy store it whole), named by its file name or its type's name.
+        std::string name;
+        if (HasFileNameParameter(partDisposition_)) {
+            name = ExtractFileName(partDisposition_);
+        } else {
+            FindHeaderParameter(typeParameters, "name", name);
+        }
+        if (handler_) handler_->OnNestedBodyBegin(name);
         partDisposition_.clear();
         partContentType_.clear();
         partTransferEncoding_.clear();
@@ -527,6 +536,7 @@ int CHttpParser::OnPartData(MultipartParserState* parser, const char* data, size
     if (nestedState_ && parser != nestedState_) {
         // The part holds a nested body: its parts are read from its data. The nested parser
         // stops only when a callback stops it (the verdict is fixed, or memory ran out).
+        handler_->OnNestedBodyData(data, length);
         if (MultipartParserExecute(nestedState_, data, length) != length) return 1;
         return handler_->BodyDecided() ? 1 : 0;
     }

@@ -31,6 +31,12 @@ public:
     virtual int OnFilePartRawData(const char* data, size_t length) = 0;
     // A multipart part has ended.
     virtual int OnFilePartEnd() = 0;
+    // A part holding a multipart body of its own (read as its parts, which follow as parts)
+    // begins, ends, and its bytes as sent: a file too, named `name` (empty: unnamed), as
+    // receivers that do not read nested bodies (PHP, Go, busboy) store it.
+    virtual int OnNestedBodyBegin(const std::string& name) = 0;
+    virtual int OnNestedBodyData(const char* data, size_t length) = 0;
+    virtual int OnNestedBodyEnd() = 0;
     // A file name was announced (part header or "Mail-Upload-name" request header).
     virtual int OnFileName(const std::string& name) = 0;
     // The request's message is complete: the body segments delivered since the request

@@ -45,9 +45,10 @@ shape("followup-nested-mixed",
            part(['Content-Disposition: form-data; name="files"', "Content-Type: multipart/mixed; boundary=" + INNER],
                 nested[:-2]) + close()),
       "forbidden", "allowed", "a form-data part holding a multipart/mixed file set (RFC 2388)", file=NAME)
+# (Cleared text: the part as sent is a file too, and sensitive bytes would decide the refusal.)
 shape("followup-nested-no-delimiter",
       form(part(['Content-Disposition: form-data; name="files"', "Content-Type: multipart/mixed; boundary=" + INNER],
-                DOC) + close()),
+                b"meeting notes\n") + close()),
       "forbidden", "allowed", "a nested multipart/mixed part without a single delimiter line",
       anomaly="multipart_no_delimiter")
 

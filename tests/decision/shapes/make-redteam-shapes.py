@@ -109,6 +109,15 @@ for version in ("1.0", "1.1"):
           % (version, "Go ignores the chunking of HTTP/1.0 requests" if version == "1.0"
              else "receivers that prefer the length read past them"), anomaly="http_framing_error")
 
+# A named file part typed multipart/mixed: commons-fileupload reads its parts, PHP, Go and
+# busboy store it whole. A document with "----" in it is such a body (boundary "") with no
+# part at all; the part as sent is now a file too (and names the allowed request's record).
+shape("redteam-named-part-holding-nested-body",
+      form(part(['Content-Disposition: form-data; name="file"; filename="payroll-notes.md"',
+                 'Content-Type: multipart/mixed; boundary=""'], b"# Payroll notes\r\n\r\n----\r\n\r\n" + DOC) + close()),
+      "allowed", "allowed", "a named file part typed multipart/mixed whose bytes hold no part: decided as sent",
+      file="payroll-notes.md")
+
 # formidable keeps every form part that has a type as a file, with a file name or without.
 shape("redteam-typed-part-without-file-name",
       form(part(['Content-Disposition: form-data; name="report"', "Content-Type: text/csv"], DOC) + close()),
