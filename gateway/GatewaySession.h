@@ -58,6 +58,8 @@ public:
     static std::size_t HeadRoom(const std::vector<std::string>& lines, uint64_t maxLength);
     // The tag of the policy in force (changes whenever the host configuration does).
     std::string PolicyTag() const;
+    // The hosts file destinations are looked up in before DNS.
+    void SetHostsFile(const std::string& path) { resolver_.SetHostsFile(path); }
     // The memory the bodies of this process's requests may hold together.
     BodyBudget& Bodies() { return bodies_; }
 

@@ -164,6 +164,13 @@ void hixgate_set_body_memory(hixgate_session* session, size_t bytes) {
     if (session) session->session.Bodies().SetLimit(bytes);
 }
 
+void hixgate_set_hosts_file(hixgate_session* session, const char* path) {
+    try {
+        if (session && path) session->session.SetHostsFile(path);
+    } catch (...) {
+    }
+}
+
 int hixgate_reserve_body(hixgate_session* session, size_t bytes) {
     return session && session->session.Bodies().Reserve(bytes) ? 1 : 0;
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace hixgate {
 
@@ -21,10 +23,12 @@ std::string Lower(const std::string& text) {
     return out;
 }
 
-bool AskDns(const std::string& host, HostResolver::Answer& answer) {
+// False with `ready` false when the resolver cannot be set up.
+bool AskDns(const std::string& host, HostResolver::Answer& answer, bool& ready) {
     struct __res_state state;
     std::memset(&state, 0, sizeof state);
-    if (res_ninit(&state) != 0) return false;
+    ready = res_ninit(&state) == 0;
+    if (!ready) return false;
     state.retrans = 1;
     state.retry = 1;
     unsigned char reply[NS_PACKETSZ * 4];
@@ -73,8 +77,45 @@ bool AskNameService(const std::string& host, HostResolver::Answer& answer) {
 
 }  // namespace
 
-HostResolver::HostResolver(LookupFn lookup)
-    : lookup_(lookup ? std::move(lookup) : LookupFn(&HostResolver::SystemLookup)), now_([] { return Clock::now(); }) {}
+HostResolver::HostResolver(LookupFn lookup) : lookup_(std::move(lookup)), now_([] { return Clock::now(); }) {
+    if (!lookup_) lookup_ = [this](const std::string& host) { return SystemLookup(host, HostsFile()); };
+}
+
+void HostResolver::SetHostsFile(const std::string& path) {
+    std::lock_guard<std::mutex> guard(lock_);
+    hostsFile_ = path;
+    cache_.clear();
+}
+
+std::string HostResolver::HostsFile() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return hostsFile_;
+}
+
+bool HostResolver::LookInHostsFile(const std::string& path, const std::string& host, std::string& address) {
+    if (path.empty()) return false;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::string text(kMaxHostsFileBytes, '\0');
+    file.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    const std::string wanted = Lower(host);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string first, name;
+        if (!(words >> first) || !IsIpv4Literal(first)) continue;
+        while (words >> name) {
+            if (Lower(name) == wanted) {
+                address = first;
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 bool HostResolver::IsIpv4Literal(const std::string& host) {
     int pieces = 0;
@@ -95,9 +136,16 @@ bool HostResolver::IsIpv4Literal(const std::string& host) {
     return pieces == 4;
 }
 
-HostResolver::Answer HostResolver::SystemLookup(const std::string& host) {
+HostResolver::Answer HostResolver::SystemLookup(const std::string& host, const std::string& hostsFile) {
     Answer answer;
-    if (AskDns(host, answer) || AskNameService(host, answer)) return answer;
+    if (LookInHostsFile(hostsFile, host, answer.address)) {
+        answer.ttl = kFallbackTtl;
+        return answer;
+    }
+    // A resolver that answered (a name it does not know, or no answer in its tries) is not
+    // asked again through the name service, which would wait its own timeouts.
+    bool ready = false;
+    if (AskDns(host, answer, ready) || (!ready && AskNameService(host, answer))) return answer;
     answer.address = "0.0.0.0";
     answer.ttl = kNegativeTtl;
     return answer;

@@ -43,6 +43,8 @@ hixgate_answer *hixgate_decide_in_place(hixgate_session *session, const char *co
 size_t hixgate_head_room(const char *const *lines, size_t count, unsigned long long max_length);
 /* The memory the request bodies of this process may hold together (0 until set). */
 void hixgate_set_body_memory(hixgate_session *session, size_t bytes);
+/* The hosts file the destination's name is looked up in before DNS (default /etc/hosts). */
+void hixgate_set_hosts_file(hixgate_session *session, const char *path);
 /* 1 when `bytes` more of body memory fit and are now reserved; 0 (also without a session). */
 int hixgate_reserve_body(hixgate_session *session, size_t bytes);
 /* Returns body memory reserved before. */

@@ -45,6 +45,7 @@ static ci_off_t max_body_size = 64 * 1024 * 1024; /* hixgate.MaxBodySize */
 static int module_objects = 4;            /* hixgate.ModuleObjects */
 static int send_timeout = 60;             /* hixgate.SendTimeout */
 static ci_off_t body_memory = 256 * 1024 * 1024; /* hixgate.BodyMemory */
+static char *hosts_file = NULL;             /* hixgate.HostsFile */
 
 static struct ci_conf_entry conf_table[] = {
     {"HostConfig", &host_config_path, ci_cfg_set_str, "The stand-alone host's configuration file"},
@@ -53,6 +54,7 @@ static struct ci_conf_entry conf_table[] = {
     {"ModuleObjects", &module_objects, ci_cfg_set_int, "Module objects per child process (decisions at once)"},
     {"SendTimeout", &send_timeout, ci_cfg_set_int, "Seconds a full connection may hold up sending an allowed body back"},
     {"BodyMemory", &body_memory, ci_cfg_size_off, "Memory the bodies held by one child process may take together"},
+    {"HostsFile", &hosts_file, ci_cfg_set_str, "Hosts file looked at before DNS when a destination is resolved"},
     {NULL, NULL, NULL, NULL}};
 
 /* The service's state in this process. */
@@ -115,6 +117,7 @@ static void open_session(void) {
         if (session) {
             char tag[HIXGATE_TAG_SIZE];
             hixgate_set_body_memory(session, body_memory > 0 ? (size_t)body_memory : 0);
+            if (hosts_file && *hosts_file) hixgate_set_hosts_file(session, hosts_file);
             hixgate_policy_tag(session, tag, sizeof tag);
             set_istag(tag);
             ci_debug_printf(3, "hixgate: module session open (policy %s)\n", tag);

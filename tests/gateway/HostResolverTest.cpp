@@ -1,6 +1,10 @@
 #include "HostResolver.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include <map>
 #include <memory>
@@ -75,6 +79,40 @@ TEST(HostResolver, CacheStaysBounded) {
     EXPECT_EQ(dns.lookups, before);  // the newest entry is still there after the table was cleared
 }
 
-TEST(HostResolver, SystemLookupResolvesTheHostsFile) {
-    EXPECT_EQ(HostResolver::SystemLookup("localhost").address, "127.0.0.1");
+TEST(HostResolver, TheHostsFileAnswersBeforeDns) {
+    const std::string path = ::testing::TempDir() + "hixgate-hosts-" + std::to_string(::getpid());
+    {
+        std::ofstream hosts(path);
+        hosts << "# the gateway's own names\n"
+                 "::1 files.example.com\n"
+                 "198.51.100.7\tFiles.Example.com upload.example.com # the origin\n"
+                 "203.0.113.9 files.example.com\n"
+                 "not-an-address other.example.com\n";
+    }
+    const struct {
+        const char* host;
+        bool found;
+        const char* address;
+    } rows[] = {{"files.example.com", true, "198.51.100.7"},  // the first IPv4 line, without case
+                {"UPLOAD.example.com", true, "198.51.100.7"},
+                {"other.example.com", false, ""},
+                {"example.com", false, ""}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.host);
+        std::string address;
+        EXPECT_EQ(HostResolver::LookInHostsFile(path, row.host, address), row.found);
+        if (row.found) {
+            EXPECT_EQ(address, row.address);
+        }
+    }
+    const HostResolver::Answer answer = HostResolver::SystemLookup("upload.example.com", path);
+    EXPECT_EQ(answer.address, "198.51.100.7");
+    EXPECT_EQ(answer.ttl, HostResolver::kFallbackTtl);
+    std::string none;
+    EXPECT_FALSE(HostResolver::LookInHostsFile(path + ".missing", "files.example.com", none));
+    std::remove(path.c_str());
+
+    HostResolver resolver;
+    EXPECT_EQ(resolver.HostsFile(), "/etc/hosts");
+    EXPECT_EQ(resolver.Resolve("localhost"), "127.0.0.1");
 }
