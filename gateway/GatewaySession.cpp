@@ -73,17 +73,32 @@ GatewayAnswer GatewaySession::Decide(const std::vector<std::string>& lines, cons
     });
 }
 
+bool GatewaySession::Frame(const std::vector<std::string>& lines, std::size_t length,
+                           std::shared_ptr<hixcli::HostSession>& session, FramedHead& framed, GatewayAnswer& refusal) {
+    session = Current();
+    if (!session) {
+        refusal = Refusal("no module session", "The upload control is not available, so nothing is let through.");
+        return false;
+    }
+    std::string why;
+    if (!RequestFramer::Frame(lines, length, framed, why)) {
+        refusal = Refusal("request not framed: " + why + " (" + Printable(lines.empty() ? std::string() : lines[0]) + ")",
+                          kCannotReadText);
+        return false;
+    }
+    if (length > UINT32_MAX - framed.head.size()) {
+        refusal = Refusal("request above 4 GiB", kCannotReadText);
+        return false;
+    }
+    return true;
+}
+
 GatewayAnswer GatewaySession::Decide(const std::vector<std::string>& lines, std::size_t length,
                                      const BodyReader& read) {
-    std::shared_ptr<hixcli::HostSession> session = Current();
-    if (!session) return Refusal("no module session", "The upload control is not available, so nothing is let through.");
+    std::shared_ptr<hixcli::HostSession> session;
     FramedHead framed;
-    std::string why;
-    if (!RequestFramer::Frame(lines, length, framed, why))
-        return Refusal("request not framed: " + why + " (" + Printable(lines.empty() ? std::string() : lines[0]) + ")",
-                       kCannotReadText);
-    if (length > UINT32_MAX - framed.head.size())
-        return Refusal("request above 4 GiB", kCannotReadText);
+    GatewayAnswer refusal;
+    if (!Frame(lines, length, session, framed, refusal)) return refusal;
 
     std::string captured(framed.head.size() + length, '\0');
     std::memcpy(&captured[0], framed.head.data(), framed.head.size());
@@ -94,15 +109,10 @@ GatewayAnswer GatewaySession::Decide(const std::vector<std::string>& lines, std:
 
 GatewayAnswer GatewaySession::DecideInPlace(const std::vector<std::string>& lines, char* buffer,
                                             std::size_t headRoom, std::size_t length) {
-    std::shared_ptr<hixcli::HostSession> session = Current();
-    if (!session) return Refusal("no module session", "The upload control is not available, so nothing is let through.");
+    std::shared_ptr<hixcli::HostSession> session;
     FramedHead framed;
-    std::string why;
-    if (!RequestFramer::Frame(lines, length, framed, why))
-        return Refusal("request not framed: " + why + " (" + Printable(lines.empty() ? std::string() : lines[0]) + ")",
-                       kCannotReadText);
-    if (length > UINT32_MAX - framed.head.size())
-        return Refusal("request above 4 GiB", kCannotReadText);
+    GatewayAnswer refusal;
+    if (!Frame(lines, length, session, framed, refusal)) return refusal;
     if (!buffer && length) return Refusal("the body cannot be read back", kCannotReadText);
     if (!buffer || framed.head.size() > headRoom) return Decide(lines, buffer ? buffer + headRoom : nullptr, length);
     char* start = buffer + (headRoom - framed.head.size());

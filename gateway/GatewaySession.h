@@ -70,6 +70,10 @@ public:
 
 private:
     std::shared_ptr<hixcli::HostSession> Current() const;
+    // The session in force and the request's framed head; false with the refusal to answer
+    // when there is no session or the request cannot be framed.
+    bool Frame(const std::vector<std::string>& lines, std::size_t length, std::shared_ptr<hixcli::HostSession>& session,
+               FramedHead& framed, GatewayAnswer& refusal);
     // Hands the captured request [request, request + size) to the session's module.
     GatewayAnswer Deliver(hixcli::HostSession& session, const FramedHead& framed, const char* request,
                           std::size_t size);

@@ -53,6 +53,24 @@ hixgate_answer* Wrap(hixgate::GatewayAnswer answer) {
     return out;
 }
 
+// A decision through the session, or a refusal: without a session, and when deciding fails
+// (nothing escapes to c-icap's C code).
+template <typename Decision>
+hixgate_answer* GuardedDecision(hixgate_session* session, Decision decide) {
+    try {
+        if (!session)
+            return Wrap(hixgate::GatewaySession::Refusal(
+                "the upload control is not loaded", "The upload control is not available, so nothing is let through."));
+        return Wrap(decide());
+    } catch (const std::exception& e) {
+        return Wrap(hixgate::GatewaySession::Refusal(std::string("decision failed: ") + e.what(),
+                                                     "This request cannot be inspected, so it is not let through."));
+    } catch (...) {
+        return Wrap(hixgate::GatewaySession::Refusal("decision failed",
+                                                     "This request cannot be inspected, so it is not let through."));
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -118,38 +136,20 @@ int hixgate_file_tag(const char* config_path, char* tag, size_t tag_size) {
 
 hixgate_answer* hixgate_decide(hixgate_session* session, const char* const* lines, size_t count, const char* body,
                                size_t body_length, int body_fd) {
-    try {
+    return GuardedDecision(session, [&]() {
         std::vector<std::string> head = HeadLines(lines, count);
-        if (!session)
-            return Wrap(hixgate::GatewaySession::Refusal(
-                "the upload control is not loaded", "The upload control is not available, so nothing is let through."));
         if (body_fd >= 0)
-            return Wrap(session->session.Decide(
-                head, body_length, [body_fd](char* out, size_t n) { return ReadFd(body_fd, out, n); }));
-        return Wrap(session->session.Decide(head, body, body ? body_length : 0));
-    } catch (const std::exception& e) {
-        return Wrap(hixgate::GatewaySession::Refusal(std::string("decision failed: ") + e.what(),
-                                                     "This request cannot be inspected, so it is not let through."));
-    } catch (...) {
-        return Wrap(hixgate::GatewaySession::Refusal("decision failed",
-                                                     "This request cannot be inspected, so it is not let through."));
-    }
+            return session->session.Decide(head, body_length,
+                                           [body_fd](char* out, size_t n) { return ReadFd(body_fd, out, n); });
+        return session->session.Decide(head, body, body ? body_length : 0);
+    });
 }
 
 hixgate_answer* hixgate_decide_in_place(hixgate_session* session, const char* const* lines, size_t count, char* buffer,
                                         size_t head_room, size_t body_length) {
-    try {
-        if (!session)
-            return Wrap(hixgate::GatewaySession::Refusal(
-                "the upload control is not loaded", "The upload control is not available, so nothing is let through."));
-        return Wrap(session->session.DecideInPlace(HeadLines(lines, count), buffer, head_room, body_length));
-    } catch (const std::exception& e) {
-        return Wrap(hixgate::GatewaySession::Refusal(std::string("decision failed: ") + e.what(),
-                                                     "This request cannot be inspected, so it is not let through."));
-    } catch (...) {
-        return Wrap(hixgate::GatewaySession::Refusal("decision failed",
-                                                     "This request cannot be inspected, so it is not let through."));
-    }
+    return GuardedDecision(session, [&]() {
+        return session->session.DecideInPlace(HeadLines(lines, count), buffer, head_room, body_length);
+    });
 }
 
 size_t hixgate_head_room(const char* const* lines, size_t count, unsigned long long max_length) {
