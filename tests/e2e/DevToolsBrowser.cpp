@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,16 @@ bool DevToolsBrowser::Launch(const std::string& chromium, const std::string& pro
         error = "pipe failed";
         return false;
     }
+    // The browser's own temporary files (org.chromium.Chromium.*) go beside its profile; the
+    // environment is made before the fork, so that the child only calls exec.
+    std::vector<std::string> environment;
+    for (char** e = environ; e && *e; ++e) {
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) environment.push_back(*e);
+    }
+    environment.push_back("TMPDIR=" + profileDir.substr(0, profileDir.find_last_of('/')));
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         // fd 3: what the browser reads; fd 4: what it writes.
@@ -76,7 +87,7 @@ bool DevToolsBrowser::Launch(const std::string& chromium, const std::string& pro
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(commands[0]);

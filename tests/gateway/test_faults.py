@@ -2,6 +2,7 @@
 """The gateway when its parts fail: the service stopped and started again, a c-icap child
 killed in the middle of a request, two services in a failover set with one stopped."""
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -31,7 +32,9 @@ class Faults(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.gw.stop()
+        cls.gw.remove()
         cls.origin.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
 
     def upload(self, marker, body, *options):
         url = "http://files.example.com:%d/upload?case=%s" % (self.origin.port, marker)
@@ -122,7 +125,9 @@ class NoModule(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.gw.stop()
+        cls.gw.remove()
         cls.origin.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
 
     def test_everything_refused(self):
         os.unlink(os.path.join(self.gw.folder, "lib", "libHixWebUploadFileCtrl.so"))

@@ -55,7 +55,9 @@ class Https(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.gw.stop()
+        cls.gw.remove()
         cls.origin.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
 
     def url(self, host, path):
         return "https://%s:%d%s" % (host, self.origin.port, path)
@@ -136,7 +138,8 @@ class DevTools:
                 "--disable-component-update", "--disable-sync", "--no-default-browser-check", "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
-        env = dict(os.environ, HOME=self.home)
+        # Its own temporary files (org.chromium.Chromium.*) go with the test's folder.
+        env = dict(os.environ, HOME=self.home, TMPDIR=self.home)
         with open(os.path.join(self.home, "chromium.log"), "ab") as log:
             self.process = subprocess.Popen(args, preexec_fn=wire, close_fds=False, env=env,
                                             stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)

@@ -3,6 +3,7 @@
 import concurrent.futures
 import http.client
 import os
+import shutil
 import signal
 import tempfile
 import time
@@ -41,8 +42,10 @@ class Proxy(unittest.TestCase):
     def tearDownClass(cls):
         if hasattr(cls, "gw"):
             cls.gw.stop()
+            cls.gw.remove()
         cls.origin.stop()
         cls.intranet.stop()
+        shutil.rmtree(cls.work, ignore_errors=True)
 
     def url(self, marker, host="files.example.com"):
         port = self.intranet.port if host == self.intranet.address else self.origin.port

@@ -128,7 +128,7 @@ document.getElementById("f").submit();
 
     Listener listener(page);
     const std::string pidFile = dir_ + "/chromium.pid";
-    std::string command = "sh -c 'echo $$ > " + pidFile + "; exec timeout 90 " + chromium + (geteuid() == 0 ? " --no-sandbox" : "") +
+    std::string command = "sh -c 'echo $$ > " + pidFile + "; export TMPDIR=" + dir_ + "; exec timeout 90 " + chromium + (geteuid() == 0 ? " --no-sandbox" : "") +
                           " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
                           " --disable-component-update --disable-sync --user-data-dir=" + dir_ + "/profile" +
                           " --virtual-time-budget=20000 --dump-dom " + listener.Url("/") + "' >/dev/null 2>&1";
