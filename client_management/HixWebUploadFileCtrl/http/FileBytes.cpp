@@ -125,6 +125,21 @@ void FileBytes::clear() {
     decodedDropped_ = false;
 }
 
+template <typename Visit>
+void FileBytes::ForEachPiece(uint64_t begin, uint64_t end, Visit visit) const {
+    uint64_t at = 0;
+    for (const ByteSpan& span : spans_) {
+        if (at >= end) break;
+        const uint64_t spanEnd = at + span.length;
+        if (spanEnd > begin) {
+            const uint64_t from = begin > at ? begin - at : 0;
+            const uint64_t to = end < spanEnd ? end - at : span.length;
+            visit(span.data + from, to - from);
+        }
+        at = spanEnd;
+    }
+}
+
 void FileBytes::Digest(uint64_t begin, uint64_t end, uint8_t out[16]) const {
     if (end > size_) end = size_;
     if (decodedDropped_ && digestsValid_ && digested_ == size_) {
@@ -142,24 +157,14 @@ void FileBytes::Digest(uint64_t begin, uint64_t end, uint8_t out[16]) const {
     }
     Md5Context context;
     Md5Init(&context);
-    uint64_t at = 0;
-    for (const ByteSpan& span : spans_) {
-        if (at >= end) break;
-        const uint64_t spanEnd = at + span.length;
-        if (spanEnd > begin) {
-            const uint64_t from = begin > at ? begin - at : 0;
-            uint64_t to = end < spanEnd ? end - at : span.length;
-            const char* p = span.data + from;
-            uint64_t left = to - from;
-            while (left > 0) {
-                const uint32_t piece = left > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(left);
-                Md5Update(&context, p, piece);
-                p += piece;
-                left -= piece;
-            }
+    ForEachPiece(begin, end, [&context](const char* p, uint64_t left) {
+        while (left > 0) {
+            const uint32_t piece = left > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(left);
+            Md5Update(&context, p, piece);
+            p += piece;
+            left -= piece;
         }
-        at = spanEnd;
-    }
+    });
     Md5Final(&context, out);
 }
 
@@ -168,17 +173,7 @@ std::string FileBytes::Read(uint64_t begin, uint64_t end) const {
     if (end > size_) end = size_;
     if (begin >= end) return out;
     out.reserve(static_cast<size_t>(end - begin));
-    uint64_t at = 0;
-    for (const ByteSpan& span : spans_) {
-        if (at >= end) break;
-        const uint64_t spanEnd = at + span.length;
-        if (spanEnd > begin) {
-            const uint64_t from = begin > at ? begin - at : 0;
-            const uint64_t to = end < spanEnd ? end - at : span.length;
-            out.append(span.data + from, static_cast<size_t>(to - from));
-        }
-        at = spanEnd;
-    }
+    ForEachPiece(begin, end, [&out](const char* p, uint64_t length) { out.append(p, static_cast<size_t>(length)); });
     return out;
 }
 

@@ -70,6 +70,10 @@ public:
     static constexpr uint64_t kSecondRangeEnd = 65536;
 
 private:
+    // Calls visit(data, length) for each piece of the bytes from begin to end (end within
+    // the size), in order.
+    template <typename Visit>
+    void ForEachPiece(uint64_t begin, uint64_t end, Visit visit) const;
     void AppendCopyBytes(const char* data, size_t length);
     // Feeds the range digests with bytes that follow the ones counted so far.
     void DigestPiece(const char* data, size_t length);
