@@ -75,6 +75,21 @@ bool AskNameService(const std::string& host, HostResolver::Answer& answer) {
     return found;
 }
 
+// A hosts-file line ("address name..." with "#" comments) that gives `wanted` (lower case) an
+// IPv4 address: true with the address.
+bool HostsLineNames(const std::string& text, const std::string& wanted, std::string& address) {
+    std::istringstream words(text.substr(0, text.find('#')));
+    std::string first, name;
+    if (!(words >> first) || !HostResolver::IsIpv4Literal(first)) return false;
+    while (words >> name) {
+        if (Lower(name) == wanted) {
+            address = first;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 HostResolver::HostResolver(LookupFn lookup) : lookup_(std::move(lookup)), now_([] { return Clock::now(); }) {
@@ -96,25 +111,27 @@ bool HostResolver::LookInHostsFile(const std::string& path, const std::string& h
     if (path.empty()) return false;
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
-    std::string text(kMaxHostsFileBytes, '\0');
-    file.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
     const std::string wanted = Lower(host);
-    std::istringstream lines(text);
+    // Read in blocks up to the bound; a line is kept up to kMaxHostsLine bytes.
+    constexpr std::size_t kMaxHostsLine = 4096;
+    char block[16384];
+    std::size_t total = 0;
     std::string line;
-    while (std::getline(lines, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string first, name;
-        if (!(words >> first) || !IsIpv4Literal(first)) continue;
-        while (words >> name) {
-            if (Lower(name) == wanted) {
-                address = first;
-                return true;
+    while (total < kMaxHostsFileBytes) {
+        file.read(block, sizeof block);
+        const std::size_t got = static_cast<std::size_t>(file.gcount());
+        if (got == 0) break;
+        total += got;
+        for (std::size_t i = 0; i < got; ++i) {
+            if (block[i] != '\n') {
+                if (line.size() < kMaxHostsLine) line.push_back(block[i]);
+                continue;
             }
+            if (HostsLineNames(line, wanted, address)) return true;
+            line.clear();
         }
     }
-    return false;
+    return HostsLineNames(line, wanted, address);
 }
 
 bool HostResolver::IsIpv4Literal(const std::string& host) {
