@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CaptureSupport.h"
-#include "DecisionHost.h"
+#include "DecisionTest.h"
 #include "hixtest/TestBytes.h"
 
 using decision::Bytes;
@@ -80,13 +80,10 @@ std::string QuotedPrintable(const std::string& data) {
     return out;
 }
 
-class BufferDecisionTest : public ::testing::Test {
+class BufferDecisionTest : public decision::DecisionTest {
 protected:
     void SetUp() override {
-        host_.reset(new DecisionHost(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        host_->InstallEngine();
-        host_->Register(kSensitive, 0, "sensitive.bin");
-        host_->SetPolicy(true, 1);
+        MakeHost(kSensitive, 1);
         host_->SetMessage(true, " is blocked");
     }
     void Settings(const std::string& text) {
@@ -94,11 +91,6 @@ protected:
         fs::create_directories(folder);
         std::ofstream(folder / "HixWebUploadFileCtrl.ini", std::ios::binary | std::ios::trunc) << text;
     }
-    void Start() {
-        host_->StartModule();
-        host_->ClearRecords();
-    }
-    size_t Lines(const std::string& text) const { return host_->LogLinesWith(text).size(); }
     // The file names of the audit records, in order, and whether each was allowed.
     std::vector<std::string> Records() const {
         std::vector<std::string> out;
@@ -124,8 +116,6 @@ protected:
             }
         }
     }
-
-    std::unique_ptr<DecisionHost> host_;
 };
 
 }  // namespace

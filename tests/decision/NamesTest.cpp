@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DecisionHost.h"
+#include "DecisionTest.h"
 
 using decision::Bytes;
 using decision::DecisionHost;
@@ -18,21 +18,9 @@ const std::string kSensitive = Bytes(3000, 41);
 const std::string kReport = "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.docx";  // "отчёт.docx"
 const std::string kMessage = " is blocked by company policy.";
 
-class NamesTest : public ::testing::Test {
+class NamesTest : public decision::DecisionTest {
 protected:
-    void SetUp() override {
-        host_.reset(new DecisionHost(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        host_->InstallEngine();
-        host_->Register(kSensitive, 0, "sensitive.bin");
-        host_->SetPolicy(true, 50);
-    }
-    void Start() {
-        host_->StartModule();
-        host_->ClearRecords();
-    }
-    size_t Lines(const std::string& text) const { return host_->LogLinesWith(text).size(); }
-
-    std::unique_ptr<DecisionHost> host_;
+    void SetUp() override { MakeHost(kSensitive, 50); }
 };
 
 }  // namespace

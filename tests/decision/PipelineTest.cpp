@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DecisionHost.h"
+#include "DecisionTest.h"
 
 using decision::Bytes;
 using decision::DecisionHost;
@@ -18,21 +18,9 @@ constexpr size_t kMiB = 1048576;
 const std::string kSensitive = Bytes(3000, 99);  // registered with count 0
 const std::string kAllowedLine = "<lambda_1>::operator (): upload allowed";
 
-class PipelineTest : public ::testing::Test {
+class PipelineTest : public decision::DecisionTest {
 protected:
-    void SetUp() override {
-        host_.reset(new DecisionHost(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        host_->InstallEngine();
-        host_->Register(kSensitive, 0, "sensitive.bin");
-        host_->SetPolicy(true, 1);
-    }
-    void Start() {
-        host_->StartModule();
-        host_->ClearRecords();
-    }
-    size_t Lines(const std::string& text) const { return host_->LogLinesWith(text).size(); }
-
-    std::unique_ptr<DecisionHost> host_;
+    void SetUp() override { MakeHost(kSensitive, 1); }
 };
 
 }  // namespace

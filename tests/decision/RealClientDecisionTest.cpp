@@ -6,7 +6,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,7 +19,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DecisionHost.h"
@@ -28,6 +26,7 @@
 
 namespace {
 
+using hixtest::CaptureFrom;
 using hixtest::ChromiumBinary;
 using hixtest::Listener;
 using hixtest::OnPath;
@@ -37,21 +36,6 @@ const std::string kSensitiveFile = HIX_SENSITIVE_FILE;
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs the client in the background; a client that lingers (a browser) is stopped through
-// the process id it wrote once the upload is captured.
-std::string CaptureFrom(const std::string& command, Listener& listener, std::chrono::seconds limit,
-                        const std::string& pidFile = std::string()) {
-    std::thread client([command] { (void)!std::system(command.c_str()); });
-    std::string captured = listener.Capture(limit);
-    if (!pidFile.empty()) {
-        std::ifstream in(pidFile);
-        long pid = 0;
-        if (in >> pid && pid > 1) kill(static_cast<pid_t>(pid), SIGTERM);
-    }
-    client.join();
-    return captured;
 }
 
 std::vector<std::string> RecordFileNames(const std::vector<hixhost::ReportRecord>& reports) {

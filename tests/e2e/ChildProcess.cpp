@@ -49,6 +49,12 @@ RunResult Run(const std::vector<std::string>& argv) {
     return result;
 }
 
+RunResult LayOutDemo(const std::string& source, const std::string& bin, const std::string& work) {
+    Run({"rm", "-rf", work});
+    Run({"mkdir", "-p", work});
+    return Run({"bash", source + "/examples/demo/layout.sh", bin, work + "/demo"});
+}
+
 ChildProcess::~ChildProcess() {
     if (pid_ > 0) Stop(SIGKILL, 2000);
 }

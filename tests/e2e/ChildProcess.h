@@ -39,6 +39,10 @@ private:
     pid_t pid_ = -1;
 };
 
+// A fresh folder `work` (what was there is removed) with the demo agent laid out in
+// work/demo by examples/demo/layout.sh from source over the programs in bin.
+RunResult LayOutDemo(const std::string& source, const std::string& bin, const std::string& work);
+
 // The contents of a file, or empty.
 std::string ReadFile(const std::string& path);
 // Finds a program on PATH; empty when missing.

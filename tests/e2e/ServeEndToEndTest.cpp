@@ -38,9 +38,7 @@ class ServeEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         signal(SIGPIPE, SIG_IGN);
-        e2e::Run({"rm", "-rf", kWork});
-        e2e::Run({"mkdir", "-p", kWork});
-        e2e::RunResult layout = e2e::Run({"bash", kSource + "/examples/demo/layout.sh", kBin, kWork + "/demo"});
+        e2e::RunResult layout = e2e::LayOutDemo(kSource, kBin, kWork);
         ASSERT_EQ(layout.exitCode, 0) << layout.out;
         // A 1.5 MiB file above the size limit, and a 3 MiB one above the request bound.
         std::ofstream(kWork + "/large.bin") << std::string(1536 * 1024, 'L');

@@ -33,9 +33,7 @@ class ServeLoad : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         signal(SIGPIPE, SIG_IGN);
-        e2e::Run({"rm", "-rf", kWork});
-        e2e::Run({"mkdir", "-p", kWork});
-        e2e::RunResult layout = e2e::Run({"bash", kSource + "/examples/demo/layout.sh", kBin, kWork + "/demo"});
+        e2e::RunResult layout = e2e::LayOutDemo(kSource, kBin, kWork);
         ASSERT_EQ(layout.exitCode, 0) << layout.out;
         std::ofstream(kWork + "/five-mib.bin") << std::string(5 << 20, 'T');
     }

@@ -198,6 +198,47 @@ class Gateway:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+class GatewayCase(unittest.TestCase):
+    """A test class with a work folder of its own, the origins and the gateway it starts in
+    setUpClass; after its last test (or a failed start) all are stopped and removed."""
+
+    @classmethod
+    def make_work(cls, *names):
+        """The work folder, and in it a hosts file naming `names` at 127.0.0.1: its path."""
+        cls.work = tempfile.mkdtemp(prefix="hixgate-test-")
+        cls.origins = []
+        hosts = os.path.join(cls.work, "hosts")
+        with open(hosts, "w") as f:
+            f.write(" ".join(("127.0.0.1", "localhost") + names) + "\n")
+        return hosts
+
+    @classmethod
+    def start_origin(cls, **options):
+        origin = Origin(cls.work, **options)
+        cls.origins.append(origin)
+        return origin
+
+    @classmethod
+    def start_gateway(cls, *options):
+        try:
+            cls.gw = Gateway(*options)
+        except Exception:
+            cls.tearDownClass()
+            raise
+        return cls.gw
+
+    @classmethod
+    def tearDownClass(cls):
+        gateway = cls.__dict__.get("gw")
+        if gateway:
+            gateway.stop()
+            gateway.remove()
+        for origin in cls.__dict__.get("origins", []):
+            origin.stop()
+        if "work" in cls.__dict__:
+            shutil.rmtree(cls.work, ignore_errors=True)
+
+
 def alive(pid):
     """True while the process runs (a zombie no longer counts)."""
     try:

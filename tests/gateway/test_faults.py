@@ -2,10 +2,8 @@
 """The gateway when its parts fail: the service stopped and started again, a c-icap child
 killed in the middle of a request, two services in a failover set with one stopped."""
 import os
-import shutil
 import signal
 import subprocess
-import tempfile
 import threading
 import time
 import unittest
@@ -13,28 +11,14 @@ import unittest
 import gwharness as h
 
 
-class Faults(unittest.TestCase):
+class Faults(h.GatewayCase):
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="hixgate-test-")
-        hosts = os.path.join(cls.work, "hosts")
-        with open(hosts, "w") as f:
-            f.write("127.0.0.1 localhost files.example.com\n")
-        cls.origin = h.Origin(cls.work)
+        hosts = cls.make_work("files.example.com")
+        cls.origin = cls.start_origin()
         cls.content_type, cls.good = h.multipart([("file", "notes.txt", h.HARMLESS)])
         _, cls.bad = h.multipart([("file", "payroll-2026.csv", h.SENSITIVE)])
-        try:
-            cls.gw = h.Gateway("--hosts", hosts, "--icap-services", "2")
-        except Exception:
-            cls.origin.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.gw.stop()
-        cls.gw.remove()
-        cls.origin.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
+        cls.start_gateway("--hosts", hosts, "--icap-services", "2")
 
     def upload(self, marker, body, *options):
         url = "http://files.example.com:%d/upload?case=%s" % (self.origin.port, marker)
@@ -109,25 +93,14 @@ class Faults(unittest.TestCase):
             self.assertDecided("after-kill-%d" % n)
 
 
-class NoModule(unittest.TestCase):
+class NoModule(h.GatewayCase):
     """A service whose module cannot be loaded refuses everything, downloads included."""
 
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="hixgate-test-")
-        cls.origin = h.Origin(cls.work)
-        try:
-            cls.gw = h.Gateway()
-        except Exception:
-            cls.origin.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.gw.stop()
-        cls.gw.remove()
-        cls.origin.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
+        cls.make_work()
+        cls.origin = cls.start_origin()
+        cls.start_gateway()
 
     def test_everything_refused(self):
         os.unlink(os.path.join(self.gw.folder, "lib", "libHixWebUploadFileCtrl.so"))

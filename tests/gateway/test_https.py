@@ -33,31 +33,17 @@ def make_site_certificate(folder):
     return ca, cert, key
 
 
-class Https(unittest.TestCase):
+class Https(h.GatewayCase):
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="hixgate-test-")
+        hosts = cls.make_work(*NAMES)
         os.chmod(cls.work, 0o755)
         cls.upstream_ca, cert, key = make_site_certificate(cls.work)
-        hosts = os.path.join(cls.work, "hosts")
-        with open(hosts, "w") as f:
-            f.write("127.0.0.1 localhost " + " ".join(NAMES) + "\n")
         no_bump = os.path.join(cls.work, "no-bump.txt")
         with open(no_bump, "w") as f:
             f.write("passthrough.example.com\n")
-        cls.origin = h.Origin(cls.work, tls=(cert, key))
-        try:
-            cls.gw = h.Gateway("--hosts", hosts, "--tls-ca", cls.upstream_ca, "--no-bump", no_bump)
-        except Exception:
-            cls.origin.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.gw.stop()
-        cls.gw.remove()
-        cls.origin.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
+        cls.origin = cls.start_origin(tls=(cert, key))
+        cls.start_gateway("--hosts", hosts, "--tls-ca", cls.upstream_ca, "--no-bump", no_bump)
 
     def url(self, host, path):
         return "https://%s:%d%s" % (host, self.origin.port, path)

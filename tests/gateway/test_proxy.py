@@ -3,9 +3,7 @@
 import concurrent.futures
 import http.client
 import os
-import shutil
 import signal
-import tempfile
 import time
 import unittest
 
@@ -17,19 +15,16 @@ BOUND = 6 * 1024 * 1024  # the gateway's hixgate.MaxBodySize in this test
 MEMORY = 4 * 1024 * 1024
 
 
-class Proxy(unittest.TestCase):
+class Proxy(h.GatewayCase):
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="hixgate-test-")
-        hosts = os.path.join(cls.work, "hosts")
-        with open(hosts, "w") as f:
-            f.write("127.0.0.1 localhost intranet.example.com files.example.com\n")
-        cls.origin = h.Origin(cls.work)
+        hosts = cls.make_work("intranet.example.com", "files.example.com")
+        cls.origin = cls.start_origin()
         # A white-listed destination: an address pattern, matched against the address the
         # service resolves for the request's host.
-        cls.intranet = h.Origin(cls.work, address="127.0.0.2")
+        cls.intranet = cls.start_origin(address="127.0.0.2")
+        cls.start_gateway("--max-body", str(BOUND), "--body-memory", str(MEMORY), "--hosts", hosts)
         try:
-            cls.gw = h.Gateway("--max-body", str(BOUND), "--body-memory", str(MEMORY), "--hosts", hosts)
             config = cls.gw.policy()
             config["settings"]["client_management"]["net_protection.web_upload.white_list.list"].append(
                 {"url": "127.0.0.2", "type": ""})
@@ -37,15 +32,6 @@ class Proxy(unittest.TestCase):
         except Exception:
             cls.tearDownClass()
             raise
-
-    @classmethod
-    def tearDownClass(cls):
-        if hasattr(cls, "gw"):
-            cls.gw.stop()
-            cls.gw.remove()
-        cls.origin.stop()
-        cls.intranet.stop()
-        shutil.rmtree(cls.work, ignore_errors=True)
 
     def url(self, marker, host="files.example.com"):
         port = self.intranet.port if host == self.intranet.address else self.origin.port

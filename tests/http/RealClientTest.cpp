@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <signal.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,7 +13,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "HttpTestSupport.h"
@@ -22,25 +20,12 @@
 
 namespace {
 
+using hixtest::CaptureFrom;
 using hixtest::ChromiumBinary;
 using hixtest::Listener;
 using hixtest::OnPath;
 
 
-// Runs the client in the background; once the upload is captured a client that lingers
-// (a browser) is stopped through the process id it wrote.
-std::string CaptureFrom(const std::string& command, Listener& listener, std::chrono::seconds limit,
-                        const std::string& pidFile = std::string()) {
-    std::thread client([command] { (void)!std::system(command.c_str()); });
-    std::string captured = listener.Capture(limit);
-    if (!pidFile.empty()) {
-        std::ifstream in(pidFile);
-        long pid = 0;
-        if (in >> pid && pid > 1) kill(static_cast<pid_t>(pid), SIGTERM);
-    }
-    client.join();
-    return captured;
-}
 
 class RealClients : public ::testing::Test {
 protected:

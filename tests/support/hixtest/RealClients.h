@@ -1,17 +1,20 @@
-// Real clients in tests: finding them on the machine, and a loopback listener that captures
-// the first upload request a client sends, byte for byte (Linux).
+// Real clients in tests: finding them on the machine, a loopback listener that captures the
+// first upload request a client sends, byte for byte, and running a client against it (Linux).
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -105,5 +108,21 @@ private:
     int port_ = 0;
     std::string page_;
 };
+
+// Runs the client command in the background and returns what the listener captured; once
+// the upload is captured, a client that lingers (a browser) is stopped through the process
+// id it wrote to pidFile.
+inline std::string CaptureFrom(const std::string& command, Listener& listener, std::chrono::seconds limit,
+                               const std::string& pidFile = std::string()) {
+    std::thread client([command] { (void)!std::system(command.c_str()); });
+    std::string captured = listener.Capture(limit);
+    if (!pidFile.empty()) {
+        std::ifstream in(pidFile);
+        long pid = 0;
+        if (in >> pid && pid > 1) kill(static_cast<pid_t>(pid), SIGTERM);
+    }
+    client.join();
+    return captured;
+}
 
 }  // namespace hixtest
